@@ -1,0 +1,14 @@
+#pragma once
+// Everything an application needs of the object layer.
+
+#include <Kestravon/Exception.h>
+#include <KestravonNET/ActionCommandResult.h>
+#include <KestravonNET/Base/Exceptions.h>
+#include <KestravonNET/Error.h>
+#include <KestravonNET/IManagedSystem.h>
+#include <KestravonNET/KestravonException.h>
+#include <KestravonNET/LibraryVersion.h>
+#include <KestravonNET/ManagedLoggingLevel.h>
+#include <KestravonNET/ManagedSystem.h>
+#include <KestravonNET/Runtime/Runtime.h>
+#include <KestravonNET/StringTools.h>

@@ -1,0 +1,70 @@
+#pragma once
+// The system object: the application's way into the camera library.
+
+#include <Kestravon/BasePtr.h>
+#include <KestravonNET/IManagedSystem.h>
+#include <KestravonNET/ManagedLoggingLevel.h>
+#include <KestravonNET/Runtime/IDisposable.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace KestravonNET {
+
+class ManagedEvent;
+
+// Every system object holds its own handle to the one native system object of
+// the process; two system objects can live side by side. After Dispose, the
+// operations that need the handle fail with NullReferenceException (the list
+// operations report it as a KestravonException with KESTRAVON_ERR_ERROR).
+class ManagedSystem : public IManagedSystem, public Runtime::IDisposable {
+ public:
+  // Not translated: a native failure reaches the caller as the native exception.
+  ManagedSystem();
+  ~ManagedSystem() override;
+  ManagedSystem(const ManagedSystem&) = delete;
+  ManagedSystem& operator=(const ManagedSystem&) = delete;
+
+  InterfaceList GetInterfaces(bool updateInterface) override;
+  InterfaceList GetInterfaces() override;
+  CameraList GetCameras(bool updateInterfaces, bool updateCameras) override;
+  CameraList GetCameras() override;
+  bool UpdateCameras(bool updateInterfaces) override;
+  bool UpdateCameras() override;
+  void DisposeInterfaces(const InterfaceList& interfaceList) override;
+
+  void RegisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback) override;
+  void UnregisterLoggingEvent() override;
+  void UnregisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback);
+  void SetLoggingEventPriorityLevel(ManagedLoggingLevel level);
+  ManagedLoggingLevel GetLoggingEventPriorityLevel();
+
+  void RegisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt);
+  void UnregisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt);
+
+  // The native system object's in-use flag. Not translated.
+  bool IsInUse();
+
+  // Answers of the devices the command reached, at most 100; an action time of
+  // 0 when none is given.
+  ActionCommandResultList SendActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask,
+                                            std::optional<uint64_t> actionTime = std::nullopt) override;
+
+  // The object layer's own version, a new record on every call.
+  std::shared_ptr<LibraryVersion> GetLibraryVersion() override;
+
+  // Drops this object's handle to the native system; a second call does nothing.
+  void Dispose() override;
+
+ private:
+  // The native system, or NullReferenceException after disposal.
+  Kestravon::System& NativeSystem() const;
+
+  std::unique_ptr<Kestravon::SystemPtr> m_pNativeSystemPtr;
+  std::vector<std::shared_ptr<ManagedLoggingEvent>> m_callbackList;
+  std::recursive_mutex m_interfaceListLock;
+  std::recursive_mutex m_cameraListLock;
+};
+
+}  // namespace KestravonNET

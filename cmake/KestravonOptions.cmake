@@ -1,0 +1,15 @@
+# Compiler settings shared by every target of the project.
+
+# Warnings on everywhere; -Werror is left to the developer.
+add_compile_options(-Wall -Wextra)
+
+# __FILE__ relative to the source tree, so native exceptions report stable file names.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+if(KESTRAVON_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Default symbol visibility stays on: dynamic_cast and catch must work across
+# the shared libraries for the public classes and Kestravon::Exception.

@@ -1,0 +1,26 @@
+# Installs the libraries, their public headers and a package configuration, so
+# that an application outside the tree can write find_package(KestravonNET).
+include(CMakePackageConfigHelpers)
+
+install(TARGETS Kestravon_z120 KestravonNET
+        EXPORT KestravonNETTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(DIRECTORY native/include/ runtime/include/ DarOzaZuv/include/ KestravonNET/include/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(EXPORT KestravonNETTargets
+        NAMESPACE KestravonNET::
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestravonNET)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KestravonNETConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/KestravonNETConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestravonNET)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/KestravonNETConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KestravonNETConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/KestravonNETConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestravonNET)

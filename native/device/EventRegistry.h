@@ -1,0 +1,72 @@
+#pragma once
+// The list of events registered with one system, interface or camera.
+//
+// Each event keeps weak links to the registries it is in, so that its
+// destruction removes it from all of them. Delivery holds the registry's
+// re-entrant lock for the whole dispatch: an event destroyed on another
+// thread waits until the dispatch ends; one that is unregistered from inside
+// its own notification is skipped from then on.
+
+#include <Kestravon/Event.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Kestravon::Detail {
+
+struct RegistryCore {
+  std::recursive_mutex mutex;
+  std::vector<Event*> events;  // in registration order; nullptr marks a removal during dispatch
+  int dispatching = 0;
+};
+
+struct EventLinks {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<RegistryCore>> registries;
+};
+
+class EventRegistry {
+ public:
+  EventRegistry();
+  ~EventRegistry();
+  EventRegistry(const EventRegistry&) = delete;
+  EventRegistry& operator=(const EventRegistry&) = delete;
+
+  // Registering an event that is already registered changes nothing.
+  void Add(Event& event);
+  // Returns whether the event was registered.
+  bool Remove(Event& event);
+  void Clear();
+  bool Contains(const Event& event) const;
+  size_t Size() const;
+
+  // Calls f(T&) for every registered event that is a T, in registration order.
+  template <class T, class F>
+  void ForEach(F&& f) {
+    std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+    ++core_->dispatching;
+    struct Done {
+      RegistryCore& core;
+      ~Done() {
+        if (--core.dispatching == 0) Compact(core);
+      }
+    } done{*core_};
+    for (size_t i = 0; i < core_->events.size(); ++i) {
+      Event* event = core_->events[i];
+      if (!event) continue;
+      if (T* typed = dynamic_cast<T*>(event)) f(*typed);
+    }
+  }
+
+  // Removes one event from the registry behind core; used by the event itself.
+  static void RemoveFromCore(RegistryCore& core, Event& event);
+
+ private:
+  static void Compact(RegistryCore& core);
+  static void Unlink(Event& event, const RegistryCore* core);
+
+  std::shared_ptr<RegistryCore> core_;
+};
+
+}  // namespace Kestravon::Detail

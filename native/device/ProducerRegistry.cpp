@@ -1,0 +1,136 @@
+#include "device/ProducerRegistry.h"
+
+#include <Kestravon/Exception.h>
+
+#include "device/NativeLog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace Kestravon {
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, Producers::ProducerFactory> factories;
+};
+
+// Never destroyed: producers may be registered and looked up during static
+// initialisation and destruction of other objects.
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+namespace Producers {
+
+void RegisterProducer(const std::string& name, ProducerFactory factory) {
+  if (name.empty() || !factory) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Producer needs a name and a factory");
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.factories[name] = std::move(factory);
+}
+
+bool UnregisterProducer(const std::string& name) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.factories.erase(name) > 0;
+}
+
+std::vector<std::string> GetRegisteredProducers() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::vector<std::string> names;
+  for (const auto& entry : r.factories) names.push_back(entry.first);
+  return names;
+}
+
+std::vector<std::string> GetSelectedProducers() {
+  const char* value = std::getenv("KESTRAVON_PRODUCERS");
+  if (!value) return {"virtual"};
+  std::vector<std::string> names;
+  std::string item;
+  const std::string text(value);
+  for (size_t start = 0; start <= text.size();) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    item = Trim(text.substr(start, comma - start));
+    if (!item.empty() && std::find(names.begin(), names.end(), item) == names.end()) names.push_back(item);
+    start = comma + 1;
+  }
+  return names;
+}
+
+}  // namespace Producers
+
+namespace Detail {
+
+ProducerHandle::ProducerHandle(std::string name, std::unique_ptr<Producers::IProducer> producer)
+    : name_(std::move(name)), producer_(std::move(producer)) {}
+
+ProducerHandle::~ProducerHandle() { Shutdown(); }
+
+void ProducerHandle::Shutdown() {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  if (!producer_) return;
+  try {
+    producer_->SetListener(nullptr);
+    producer_->Shutdown();
+  } catch (const std::exception& e) {
+    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' failed to shut down: " + e.what());
+  } catch (...) {
+    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' failed to shut down");
+  }
+  producer_.reset();
+}
+
+void ProducerHandle::ThrowShutDown() const {
+  KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Producer '" + name_ + "' has been shut down").c_str());
+}
+
+std::vector<std::shared_ptr<ProducerHandle>> LoadSelectedProducers() {
+  std::vector<std::pair<std::string, Producers::ProducerFactory>> chosen;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (const std::string& name : Producers::GetSelectedProducers()) {
+      auto it = r.factories.find(name);
+      if (it == r.factories.end()) {
+        Log(LOG_LEVEL_WARN, "[System] unknown producer '" + name + "' skipped");
+        continue;
+      }
+      chosen.emplace_back(name, it->second);
+    }
+  }
+  // Factories run outside the registry lock: they may register producers themselves.
+  std::vector<std::shared_ptr<ProducerHandle>> loaded;
+  for (auto& [name, factory] : chosen) {
+    try {
+      std::unique_ptr<Producers::IProducer> producer = factory();
+      if (!producer) {
+        Log(LOG_LEVEL_WARN, "[System] producer '" + name + "' could not be created; skipped");
+        continue;
+      }
+      loaded.push_back(std::make_shared<ProducerHandle>(name, std::move(producer)));
+      Log(LOG_LEVEL_INFO, "[System] producer '" + name + "' loaded");
+    } catch (const std::exception& e) {
+      Log(LOG_LEVEL_WARN, "[System] producer '" + name + "' failed to load: " + e.what());
+    }
+  }
+  return loaded;
+}
+
+}  // namespace Detail
+}  // namespace Kestravon

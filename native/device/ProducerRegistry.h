@@ -1,0 +1,45 @@
+#pragma once
+// Loading the producers a system uses.
+
+#include <Kestravon/Producer.h>
+
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace Kestravon::Detail {
+
+// One loaded producer. Calls hold the lock shared; shutdown holds it alone,
+// so no call is running inside the producer while it stops, and none starts after.
+class ProducerHandle {
+ public:
+  ProducerHandle(std::string name, std::unique_ptr<Producers::IProducer> producer);
+  ~ProducerHandle();
+
+  const std::string& Name() const { return name_; }
+
+  // Runs f(IProducer&) under the shared lock; KESTRAVON_ERR_NOT_AVAILABLE
+  // once the producer has been shut down.
+  template <class F>
+  auto Call(F&& f) {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    if (!producer_) ThrowShutDown();
+    return f(*producer_);
+  }
+
+  void Shutdown();
+
+ private:
+  [[noreturn]] void ThrowShutDown() const;
+
+  std::string name_;
+  std::shared_mutex mutex_;
+  std::unique_ptr<Producers::IProducer> producer_;
+};
+
+// Creates the producers KESTRAVON_PRODUCERS selects; unknown names and
+// factories that fail are logged at warning level and skipped.
+std::vector<std::shared_ptr<ProducerHandle>> LoadSelectedProducers();
+
+}  // namespace Kestravon::Detail

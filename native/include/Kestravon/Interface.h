@@ -1,0 +1,56 @@
+#pragma once
+// One transport-layer interface of a producer.
+
+#include <Kestravon/ActionCommand.h>
+#include <Kestravon/BasePtr.h>
+#include <Kestravon/Event.h>
+#include <Kestravon/GCString.h>
+#include <Kestravon/InterfaceList.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace Kestravon {
+
+namespace GenApi {
+class INodeMap;
+}
+
+namespace Detail {
+struct InterfaceState;
+}
+
+class Interface {
+ public:
+  explicit Interface(std::shared_ptr<Detail::InterfaceState> state);
+  ~Interface();
+  Interface(const Interface&) = delete;
+  Interface& operator=(const Interface&) = delete;
+
+  // The interface's ID, unique within the system ("<producer>::<interface>").
+  GenICam::gcstring GetID() const;
+  GenICam::gcstring GetDisplayName() const;
+
+  CameraList GetCameras(bool updateCameras = true);
+  // Asks the producer for the interface's devices again; true if the list changed.
+  bool UpdateCameras();
+  // The interface's transport-layer node map.
+  GenApi::INodeMap& GetTLNodeMap() const;
+
+  void RegisterEvent(Event& event);
+  void UnregisterEvent(Event& event);
+
+  // True while a camera of this interface is initialised.
+  bool IsInUse();
+
+  // As System::SendActionCommand, on this interface alone.
+  void SendActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask, uint64_t actionTime = 0,
+                         uint32_t* pResultSize = nullptr, ActionCommandResult results[] = nullptr);
+
+  const std::shared_ptr<Detail::InterfaceState>& State() const { return state_; }
+
+ private:
+  std::shared_ptr<Detail::InterfaceState> state_;
+};
+
+}  // namespace Kestravon

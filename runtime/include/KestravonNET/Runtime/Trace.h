@@ -1,0 +1,12 @@
+#pragma once
+// Diagnostic output on standard error.
+
+#include <string_view>
+
+namespace KestravonNET::Runtime::Trace {
+
+// Writes the text and a line break to standard error. Lines written from
+// several threads never interleave.
+void WriteLine(std::string_view text);
+
+}  // namespace KestravonNET::Runtime::Trace

@@ -1,0 +1,45 @@
+#include <Kestravon/GCString.h>
+#include <KestravonNET/Runtime/Exceptions.h>
+#include <KestravonNET/StringTools.h>
+
+#include <gtest/gtest.h>
+
+using namespace KestravonNET;
+
+TEST(TextHelpers, TextGoesToTheNativeSideInTheCodePage) {
+  EXPECT_EQ(
+      "Gr\xFC\xDF"
+      "e \x80",
+      ToNative(std::string("Grüße €")).str());
+  EXPECT_EQ(
+      "Gr\xFC\xDF"
+      "e \x80",
+      StringTools::MarshalString(std::string("Grüße €")));
+  EXPECT_EQ("Grüße €", ToManaged("Gr\xFC\xDF"
+                                 "e \x80"));
+  EXPECT_EQ("Grüße €", StringTools::MarshalString("Gr\xFC\xDF"
+                                                  "e \x80"));
+}
+
+TEST(TextHelpers, CharactersOutsideTheCodePageAreReplacedForGood) {
+  const std::string text = "Ω-Kamera 日本";
+  const Kestravon::GenICam::gcstring native = ToNative(text);
+  EXPECT_EQ("?-Kamera ??", native.str());
+  EXPECT_EQ("?-Kamera ??", ToManaged(native)) << "the same bytes read back do not restore them";
+}
+
+TEST(TextHelpers, NativeStringsKeepTheirLengthAndNullGivesEmpty) {
+  const char raw[] = {'a', '\0', '\xE9'};
+  EXPECT_EQ(std::string("a\0\xC3\xA9", 4), ToManaged(Kestravon::GenICam::gcstring(raw, 3)));
+  EXPECT_EQ("a", ToManaged(raw)) << "the C-string form stops at the first NUL";
+  EXPECT_EQ("", ToManaged(static_cast<const char*>(nullptr)));
+  EXPECT_EQ("", StringTools::MarshalString(static_cast<const char*>(nullptr)));
+}
+
+TEST(TextHelpers, ANullTextForTheNativeSideIsRefused) {
+  const std::string* none = nullptr;
+  EXPECT_THROW(ToNative(none), Runtime::NullReferenceException);
+  EXPECT_THROW(StringTools::MarshalString(none), Runtime::NullReferenceException);
+  const std::string text = "ok";
+  EXPECT_EQ("ok", ToNative(&text).str());
+}
