@@ -231,6 +231,10 @@ class SystemLogging : public ManagedLogging {
   ManagedSystem system_;
 };
 
+// A record of the native library's own: it logs each interface enumeration at debug.
+constexpr const char* kNativeRecord = "[System::GetInterfaces] 0 interface(s)";
+void NativeRecord() { Kestravon::System::GetInstance()->GetInterfaces(false); }
+
 }  // namespace
 
 TEST_F(SystemLogging, NativeAndBindingRecordsReachTheSameSubscriber) {
@@ -291,12 +295,14 @@ TEST_F(SystemLogging, ADisposedSubscriberIsNeverReachedByTheNativeSide) {
   system_.RegisterLoggingEvent(live);
   disposed->Dispose();
   disposed->Dispose();
+  NativeRecord();
+  EXPECT_TRUE(disposed->records.empty());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, live->Messages());
+
   EXPECT_THROW(system_.RegisterLoggingEvent(disposed), Runtime::NullReferenceException);
   system_.UnregisterLoggingEvent(disposed);  // it has left the native side already
-  system_.RegisterLoggingEvent(disposed == live ? live : std::make_shared<RecordingSubscriber>());
-  system_.Dispose();
+  NativeRecord();
   EXPECT_TRUE(disposed->records.empty());
-  EXPECT_EQ(1u, live->records.size());
 }
 
 TEST_F(SystemLogging, ASubscribersErrorOnANativeRecordIsContained) {
@@ -307,11 +313,26 @@ TEST_F(SystemLogging, ASubscribersErrorOnANativeRecordIsContained) {
   system_.RegisterLoggingEvent(failing);
   system_.RegisterLoggingEvent(other);
   testing::internal::CaptureStderr();
-  system_.Dispose();
+  NativeRecord();
   const std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(1u, failing->records.size());
-  EXPECT_EQ(1u, other->records.size());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, failing->Messages());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, other->Messages());
   EXPECT_NE(std::string::npos, trace.find("subscriber failed")) << trace;
+}
+
+TEST_F(SystemLogging, ASubscriberMayChangeTheSubscriptionsFromANativeRecord) {
+  auto once = std::make_shared<RecordingSubscriber>();
+  auto late = std::make_shared<RecordingSubscriber>();
+  once->onRecord = [&](const ManagedLoggingEventData&) {
+    system_.UnregisterLoggingEvent(once);
+    system_.RegisterLoggingEvent(late);
+  };
+  system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_DEBUG);
+  system_.RegisterLoggingEvent(once);
+  NativeRecord();
+  NativeRecord();
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, once->Messages());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, late->Messages()) << "registered during a delivery: the next record";
 }
 
 TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
