@@ -74,12 +74,9 @@ TEST_F(ManagedLogging, TheThresholdDecidesWhatSubscribersGetAndTheServiceGetsEve
     bool reachesSubscribers;
   };
   const Case cases[] = {
-      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_DEBUG, true},
-      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_NOTSET, false},
-      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_FATAL, true},
-      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_ERROR, true},
-      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_WARN, false},
-      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_FATAL, false},
+      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_DEBUG, true}, {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_NOTSET, false},
+      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_FATAL, true}, {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_ERROR, true},
+      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_WARN, false}, {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_FATAL, false},
       {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_DEBUG, false},
   };
   for (const Case& c : cases) {
@@ -90,7 +87,8 @@ TEST_F(ManagedLogging, TheThresholdDecidesWhatSubscribersGetAndTheServiceGetsEve
     g_service.clear();
     const int level = static_cast<int>(c.level);
     logger_.log(c.level, ManagedLogType::KESTRAVONNET, "record");
-    EXPECT_EQ(c.reachesSubscribers ? 1u : 0u, subscriber->records.size()) << static_cast<int>(c.threshold) << "/" << level;
+    EXPECT_EQ(c.reachesSubscribers ? 1u : 0u, subscriber->records.size())
+        << static_cast<int>(c.threshold) << "/" << level;
     // The service forwards what its categories' priority (debug) lets through.
     if (level <= static_cast<int>(Level::LOG_LEVEL_DEBUG)) {
       EXPECT_EQ(std::vector<std::string>{"KestravonNET " + std::to_string(level) + " record"}, g_service) << level;
@@ -111,8 +109,9 @@ TEST_F(ManagedLogging, ABindingRecordDescribesTheCallAndItsThread) {
 
   ASSERT_EQ(3u, subscriber->records.size());
   EXPECT_EQ((std::vector<std::string>{"caf\xC3\xA9", "42", "with an error"}), subscriber->Messages());
-  EXPECT_EQ((std::vector<std::string>{"KestravonNET 600 caf\xE9", "KestravonNET 700 42", "KestravonNET 300 with an error"}),
-            g_service)
+  EXPECT_EQ(
+      (std::vector<std::string>{"KestravonNET 600 caf\xE9", "KestravonNET 700 42", "KestravonNET 300 with an error"}),
+      g_service)
       << "the service gets the text in the native code page";
   const struct passwd* user = ::getpwuid(::geteuid());
   for (const auto& record : subscriber->records) {
@@ -332,7 +331,8 @@ TEST_F(SystemLogging, ASubscriberMayChangeTheSubscriptionsFromANativeRecord) {
   NativeRecord();
   NativeRecord();
   EXPECT_EQ(std::vector<std::string>{kNativeRecord}, once->Messages());
-  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, late->Messages()) << "registered during a delivery: the next record";
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, late->Messages())
+      << "registered during a delivery: the next record";
 }
 
 TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {

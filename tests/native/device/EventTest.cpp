@@ -161,7 +161,8 @@ TEST_F(LibraryLogging, SignificantStepsAreLogged) {
     std::vector<std::string> records;
   };
   const Case cases[] = {
-      {"interface enumeration", [&] { system_->GetInterfaces(); },
+      {"interface enumeration",
+       [&] { system_->GetInterfaces(); },
        {"700 Kestravon [System::GetInterfaces] 1 interface(s)"}},
       {"a camera list that changed, then one that did not",
        [&] {
@@ -186,7 +187,8 @@ TEST_F(LibraryLogging, SignificantStepsAreLogged) {
        },
        {"700 Kestravon [System::GetInterfaces] 1 interface(s)",
         "300 Kestravon [ProducerHandle::Call] producer 'fake' failed: "}},
-      {"shutting down", [&] { system_ = nullptr; },
+      {"shutting down",
+       [&] { system_ = nullptr; },
        {"700 Kestravon [ProducerHandle::Shutdown] producer 'fake' shut down",
         "600 Kestravon [System] producers shut down"}},
   };
