@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -100,4 +104,26 @@ TEST(ManagedLoggingService, AServiceThatCannotBeConfiguredFailsTheCallBeforeAnyS
   EXPECT_EQ(0, child.exitCode) << child.out << child.err;
   EXPECT_EQ("error: Environment variable not found.\nsubscriber:\nsubscriber: [after the retry]\n", child.out);
   EXPECT_EQ("KestravonNETCategory|ERROR|after the retry\n", ReadFile(dir / "app.log"));
+}
+
+TEST(ManagedLoggingService, ARecordNamesTheUserTheProcessRunsAsWhenItIsBuilt) {
+  struct NameRecorder : ManagedLoggingEvent {
+    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData> loggingEvent) override {
+      std::cout << loggingEvent->UserName() << "\n";
+    }
+  };
+  TempDir dir;
+  const ChildResult child = RunInChild(dir.path(), [&] {
+    ManagedLogger& logger = ManagedLogger::Instance();
+    logger.RegisterLoggingEvent(std::make_shared<NameRecorder>());
+    logger.log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "as the test's user");
+    if (::setgid(LoggingTest::kNobody) != 0 || ::setuid(LoggingTest::kNobody) != 0) return 2;
+    ::prctl(PR_SET_DUMPABLE, 1);  // keeps the leak checker working at exit
+    logger.log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "as nobody");
+    return 0;
+  });
+  EXPECT_EQ(0, child.exitCode) << child.out << child.err;
+  const struct passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(nullptr, user);
+  EXPECT_EQ(std::string(user->pw_name) + "\nnobody\n", child.out);
 }
