@@ -7,12 +7,18 @@ namespace Kestravon::GenApi::Formula {
 namespace {
 constexpr size_t kQuotedFormula = 80;
 constexpr size_t kQuotedToken = 32;
+
+// Appending rather than "literal" + string: the latter trips a false -Wrestrict of g++ 12.
+std::string Enclose(char mark, std::string_view text, size_t limit) {
+  std::string quoted(1, mark);
+  quoted.append(text.substr(0, limit));
+  if (text.size() > limit) quoted.append("...");
+  quoted.push_back(mark);
+  return quoted;
+}
 }  // namespace
 
-std::string Quote(std::string_view text) {
-  if (text.size() <= kQuotedFormula) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, kQuotedFormula)) + "...\"";
-}
+std::string Quote(std::string_view text) { return Enclose('"', text, kQuotedFormula); }
 
 std::string QuoteToken(std::string_view token) {
   if (token.size() == 1 &&
@@ -21,18 +27,18 @@ std::string QuoteToken(std::string_view token) {
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(token[0])));
     return hex;
   }
-  if (token.size() <= kQuotedToken) return "'" + std::string(token) + "'";
-  return "'" + std::string(token.substr(0, kQuotedToken)) + "...'";
+  return Enclose('\'', token, kQuotedToken);
 }
 
 std::string Describe(std::string_view formula, const SourceList& sources, Origin where, std::string_view what) {
-  std::string message = "Formula " + Quote(formula) + ": " + std::string(what) + " (position " +
-                        std::to_string(static_cast<uint64_t>(where.offset) + 1);
+  std::string message = "Formula ";
+  message.append(Quote(formula)).append(": ").append(what).append(" (position ");
+  message.append(std::to_string(static_cast<uint64_t>(where.offset) + 1));
   if (where.source != 0 && where.source <= sources.size()) {
     const auto& [name, text] = sources[where.source - 1];
-    message += " of Expression " + Quote(name) + " " + Quote(text);
+    message.append(" of Expression ").append(Quote(name)).append(" ").append(Quote(text));
   }
-  return message + ")";
+  return message.append(")");
 }
 
 }  // namespace Kestravon::GenApi::Formula
