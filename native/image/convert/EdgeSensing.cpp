@@ -54,10 +54,10 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     const T *gn = green.Row(y - 1), *gc = green.Row(y), *gs = green.Row(y + 1);
     T* own = sink.Own(red);
     T* other = sink.Other(red);
-    uint32_t x = 0;
+    int64_t x = 0;
     if constexpr (sizeof(T) == 1)
       x = SimdEdgeSensingColourRow(c, t.stride, gc, green.Row(y + 1) - gc, t.width, colourFirst, own, sink.g, other);
-    for (; x < t.width; ++x) {
+    for (; x < int64_t{t.width}; ++x) {
       const int32_t g = gc[x];
       sink.g[x] = static_cast<T>(g);
       if (((x & 1) == 0) == colourFirst) {

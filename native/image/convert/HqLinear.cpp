@@ -28,9 +28,9 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     T* other = sink.Other(red);
     const int32_t max = t.maxValue;
     const auto put = [max](int32_t sum) { return ClampTo<T>((sum + 8) >> 4, max); };
-    uint32_t x = 0;
+    int64_t x = 0;
     if constexpr (sizeof(T) == 1) x = SimdHqLinearRow(c0, t.stride, t.width, colourFirst, own, sink.g, other);
-    for (; x < t.width; ++x) {
+    for (; x < int64_t{t.width}; ++x) {
       const int32_t centre = c0[x];
       const int32_t diag = n1[x - 1] + n1[x + 1] + s1[x - 1] + s1[x + 1];
       const int32_t vert2 = n2[x] + s2[x], horz2 = c0[x - 2] + c0[x + 2];

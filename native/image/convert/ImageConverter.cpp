@@ -105,7 +105,7 @@ void Mono12pToMono16(const ImageState& src, uint8_t* dst, uint64_t dstStride, in
   for (int64_t y = begin; y < end; ++y) {
     const uint8_t* s = src.data + y * src.geometry.stride;
     auto* d = reinterpret_cast<uint16_t*>(dst + y * dstStride);
-    uint32_t x = SimdEnabled() ? SimdUnpack12p(s, width, 4, d) : 0;
+    uint32_t x = SimdUnpack12p(s, width, 4, d);
     s += x / 2 * 3;
     for (; x + 2 <= width; x += 2, s += 3) {
       d[x] = static_cast<uint16_t>((s[0] | ((s[1] & 0x0F) << 8)) << 4);
@@ -126,7 +126,7 @@ void Yuv422ToBgr8(const ImageState& src, const RowDecoder& dec, const RowEncoder
   for (int64_t y = begin; y < end; ++y) {
     const uint8_t* s = src.data + y * src.geometry.stride;
     uint8_t* d = dst + y * dstStride;
-    const uint32_t done = SimdEnabled() ? SimdYuv422ToBgr(s, width, uyvy, d) : 0;
+    const uint32_t done = SimdYuv422ToBgr(s, width, uyvy, d);
     if (done == width) continue;
     // The rest of the row by the generic decoder, from the first pixel pair not done.
     const uint8_t* rest = s + 2 * size_t{done};

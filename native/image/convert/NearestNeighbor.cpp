@@ -19,9 +19,9 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     // In a cell, this row's colour sample is at column c, its green at column g;
     // the partner row has the other colour at column g.
     const int64_t c = colourFirst ? 0 : 1, g = 1 - c;
-    uint32_t x = 0;
+    int64_t x = 0;
     if constexpr (sizeof(T) == 1) x = SimdNearestNeighborRow(row, partner, t.width, colourFirst, own, sink.g, other);
-    for (; x < t.width; ++x) {
+    for (; x < int64_t{t.width}; ++x) {
       const int64_t cell = x & ~int64_t{1};
       own[x] = row[cell + c];
       sink.g[x] = row[cell + g];

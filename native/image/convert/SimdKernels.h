@@ -2,7 +2,7 @@
 // Vector kernels of the 8-bit converters. Each handles a prefix of a row and
 // returns how many pixels it did; the scalar code finishes the row, so the
 // results are identical with and without them. They run only where the
-// processor has AVX2 and SimdEnabled() holds.
+// processor has AVX2 and SimdEnabled() holds (each returns 0 otherwise).
 
 #include <cstddef>
 #include <cstdint>
