@@ -12,10 +12,10 @@ namespace Kestravon::Detail {
 namespace {
 
 // Green over the tile and one sample around it. At a colour site with green
-// neighbours W, E (horizontal) and N, S (vertical):
-//   |W - E| < |N - S|:  G = (W + E) / 2
-//   |N - S| < |W - E|:  G = (N + S) / 2
-//   otherwise:          G = (W + E + N + S) / 4   (rounded)
+// neighbours W, E (horizontal) and N, S (vertical), rounded half up:
+//   |W - E| <= |N - S|:  G = (W + E) / 2
+//   otherwise:           G = (N + S) / 2
+// Ties go horizontal, as is usual for edge-aware green.
 template <class T>
 void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, bool colourFirst, T* out) {
   for (int64_t x = xBegin; x < xEnd; ++x) {
@@ -25,7 +25,7 @@ void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, 
     }
     const int32_t w = c[x - 1], e = c[x + 1], nn = n[x], ss = s[x];
     const int32_t dh = std::abs(w - e), dv = std::abs(nn - ss);
-    out[x] = static_cast<T>(dh < dv ? (w + e + 1) >> 1 : dv < dh ? (nn + ss + 1) >> 1 : (w + e + nn + ss + 2) >> 2);
+    out[x] = static_cast<T>(dh <= dv ? (w + e + 1) >> 1 : (nn + ss + 1) >> 1);
   }
 }
 
