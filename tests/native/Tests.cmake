@@ -1,3 +1,4 @@
+include(${CMAKE_CURRENT_LIST_DIR}/image/save/Tests.cmake)
 # OpenCV is the reference of the image conversion tests (never a library dependency).
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 target_link_libraries(native_tests PRIVATE opencv_core opencv_imgproc)

@@ -38,7 +38,7 @@ OutputFile::OutputFile(const std::string& fileName) : name_(fileName) {
   int lastErrno = 0;
   for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
     tempPath_ = directory + ".kvsave-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) + ".tmp";
-    fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     lastErrno = errno;
     if (fd < 0 && lastErrno != EEXIST) break;
   }
