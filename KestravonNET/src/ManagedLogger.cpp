@@ -53,14 +53,16 @@ void ManagedLogger::log(ManagedLoggingLevel level, ManagedLogType logType, const
 void ManagedLogger::Dispatch(ManagedLoggingLevel level, const std::string& message,
                              std::shared_ptr<const Runtime::Exception> exceptionObject) {
   if (static_cast<int32_t>(level) > static_cast<int32_t>(m_level.load())) return;
-  auto record = std::make_shared<ManagedLoggingEventData>(
-      message, kLoggerName, level, std::make_shared<const Runtime::LocalDateTime>(Runtime::LocalNow()),
-      CurrentThreadId(), Runtime::StackTrace::Capture(1), std::string(), std::move(exceptionObject));
   std::vector<std::shared_ptr<ManagedLoggingEvent>> subscribers;
   {
     std::lock_guard<std::mutex> lock(m_callbackListMutex);
     subscribers = m_callbackList;
   }
+  // Nobody would see the record.
+  if (subscribers.empty()) return;
+  auto record = std::make_shared<ManagedLoggingEventData>(
+      message, kLoggerName, level, std::make_shared<const Runtime::LocalDateTime>(Runtime::LocalNow()),
+      CurrentThreadId(), Runtime::StackTrace::Capture(1), std::string(), std::move(exceptionObject));
   for (const std::shared_ptr<ManagedLoggingEvent>& subscriber : subscribers) subscriber->OnLogEvent(record);
 }
 

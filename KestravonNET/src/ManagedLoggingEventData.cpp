@@ -11,8 +11,7 @@ namespace KestravonNET {
 namespace {
 
 // The name of the effective user, or its number when it has no entry.
-std::string CurrentUserName() {
-  const uid_t uid = ::geteuid();
+std::string LookUpUserName(uid_t uid) {
   const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 1024);
   struct passwd entry {};
@@ -22,6 +21,19 @@ std::string CurrentUserName() {
     buffer.resize(buffer.size() * 2);
   if (found && found->pw_name) return found->pw_name;
   return std::to_string(uid);
+}
+
+// Looked up again only when the process's effective user has changed since
+// this thread's last record: a user database lookup may read files.
+std::string CurrentUserName() {
+  thread_local uid_t cachedUid = static_cast<uid_t>(-1);
+  thread_local std::string cachedName;
+  const uid_t uid = ::geteuid();
+  if (uid != cachedUid || cachedName.empty()) {
+    cachedName = LookUpUserName(uid);
+    cachedUid = uid;
+  }
+  return cachedName;
 }
 
 }  // namespace

@@ -59,8 +59,11 @@ void ManagedSystem::DisposeInterfaces(const InterfaceList& /*interfaceList*/) { 
 
 void ManagedSystem::RegisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback) {
   if (!loggingCallback) throw KestravonException(kNullLoggingEvent);
+  // Both are looked up first, so a refusal changes nothing.
+  Kestravon::System& system = NativeSystem();
+  Kestravon::LoggingEvent& nativeEvent = NativeEventOf(*loggingCallback);
   m_callbackList.push_back(loggingCallback);
-  NativeSystem().RegisterLoggingEvent(NativeEventOf(*loggingCallback));
+  system.RegisterLoggingEvent(nativeEvent);
   ManagedLogger::Instance().RegisterLoggingEvent(loggingCallback);
 }
 

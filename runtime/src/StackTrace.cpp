@@ -16,10 +16,9 @@ struct StackTrace::Frames {
       resolved.reserve(addresses.size());
       for (const boost::stacktrace::frame& frame : addresses) {
         const size_t line = frame.source_line();
-        resolved.emplace_back(frame.name(), frame.source_file(),
-                              line > static_cast<size_t>(std::numeric_limits<int32_t>::max())
-                                  ? 0
-                                  : static_cast<int32_t>(line));
+        resolved.emplace_back(
+            frame.name(), frame.source_file(),
+            line > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ? 0 : static_cast<int32_t>(line));
       }
     });
     return resolved;

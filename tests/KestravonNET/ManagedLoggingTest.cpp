@@ -74,12 +74,9 @@ TEST_F(ManagedLogging, TheThresholdDecidesWhatSubscribersGetAndTheServiceGetsEve
     bool reachesSubscribers;
   };
   const Case cases[] = {
-      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_DEBUG, true},
-      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_NOTSET, false},
-      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_FATAL, true},
-      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_ERROR, true},
-      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_WARN, false},
-      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_FATAL, false},
+      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_DEBUG, true}, {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_NOTSET, false},
+      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_FATAL, true}, {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_ERROR, true},
+      {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_WARN, false}, {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_FATAL, false},
       {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_DEBUG, false},
   };
   for (const Case& c : cases) {
@@ -90,7 +87,8 @@ TEST_F(ManagedLogging, TheThresholdDecidesWhatSubscribersGetAndTheServiceGetsEve
     g_service.clear();
     const int level = static_cast<int>(c.level);
     logger_.log(c.level, ManagedLogType::KESTRAVONNET, "record");
-    EXPECT_EQ(c.reachesSubscribers ? 1u : 0u, subscriber->records.size()) << static_cast<int>(c.threshold) << "/" << level;
+    EXPECT_EQ(c.reachesSubscribers ? 1u : 0u, subscriber->records.size())
+        << static_cast<int>(c.threshold) << "/" << level;
     // The service forwards what its categories' priority (debug) lets through.
     if (level <= static_cast<int>(Level::LOG_LEVEL_DEBUG)) {
       EXPECT_EQ(std::vector<std::string>{"KestravonNET " + std::to_string(level) + " record"}, g_service) << level;
@@ -111,8 +109,9 @@ TEST_F(ManagedLogging, ABindingRecordDescribesTheCallAndItsThread) {
 
   ASSERT_EQ(3u, subscriber->records.size());
   EXPECT_EQ((std::vector<std::string>{"caf\xC3\xA9", "42", "with an error"}), subscriber->Messages());
-  EXPECT_EQ((std::vector<std::string>{"KestravonNET 600 caf\xE9", "KestravonNET 700 42", "KestravonNET 300 with an error"}),
-            g_service)
+  EXPECT_EQ(
+      (std::vector<std::string>{"KestravonNET 600 caf\xE9", "KestravonNET 700 42", "KestravonNET 300 with an error"}),
+      g_service)
       << "the service gets the text in the native code page";
   const struct passwd* user = ::getpwuid(::geteuid());
   for (const auto& record : subscriber->records) {
@@ -231,6 +230,10 @@ class SystemLogging : public ManagedLogging {
   ManagedSystem system_;
 };
 
+// A record of the native library's own: it logs each interface enumeration at debug.
+constexpr const char* kNativeRecord = "[System::GetInterfaces] 0 interface(s)";
+void NativeRecord() { Kestravon::System::GetInstance()->GetInterfaces(false); }
+
 }  // namespace
 
 TEST_F(SystemLogging, NativeAndBindingRecordsReachTheSameSubscriber) {
@@ -291,12 +294,14 @@ TEST_F(SystemLogging, ADisposedSubscriberIsNeverReachedByTheNativeSide) {
   system_.RegisterLoggingEvent(live);
   disposed->Dispose();
   disposed->Dispose();
+  NativeRecord();
+  EXPECT_TRUE(disposed->records.empty());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, live->Messages());
+
   EXPECT_THROW(system_.RegisterLoggingEvent(disposed), Runtime::NullReferenceException);
   system_.UnregisterLoggingEvent(disposed);  // it has left the native side already
-  system_.RegisterLoggingEvent(disposed == live ? live : std::make_shared<RecordingSubscriber>());
-  system_.Dispose();
+  NativeRecord();
   EXPECT_TRUE(disposed->records.empty());
-  EXPECT_EQ(1u, live->records.size());
 }
 
 TEST_F(SystemLogging, ASubscribersErrorOnANativeRecordIsContained) {
@@ -307,11 +312,27 @@ TEST_F(SystemLogging, ASubscribersErrorOnANativeRecordIsContained) {
   system_.RegisterLoggingEvent(failing);
   system_.RegisterLoggingEvent(other);
   testing::internal::CaptureStderr();
-  system_.Dispose();
+  NativeRecord();
   const std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(1u, failing->records.size());
-  EXPECT_EQ(1u, other->records.size());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, failing->Messages());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, other->Messages());
   EXPECT_NE(std::string::npos, trace.find("subscriber failed")) << trace;
+}
+
+TEST_F(SystemLogging, ASubscriberMayChangeTheSubscriptionsFromANativeRecord) {
+  auto once = std::make_shared<RecordingSubscriber>();
+  auto late = std::make_shared<RecordingSubscriber>();
+  once->onRecord = [&](const ManagedLoggingEventData&) {
+    system_.UnregisterLoggingEvent(once);
+    system_.RegisterLoggingEvent(late);
+  };
+  system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_DEBUG);
+  system_.RegisterLoggingEvent(once);
+  NativeRecord();
+  NativeRecord();
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, once->Messages());
+  EXPECT_EQ(std::vector<std::string>{kNativeRecord}, late->Messages())
+      << "registered during a delivery: the next record";
 }
 
 TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
