@@ -1,0 +1,14 @@
+#pragma once
+// A node that groups features for display.
+
+#include <Kestravon/GenApi/IValue.h>
+#include <Kestravon/GenApi/Types.h>
+
+namespace Kestravon::GenApi {
+
+struct ICategory : virtual IValue {
+  // The pFeature nodes, in document order (replaces the list's contents).
+  virtual void GetFeatures(FeatureList_t& Features) const = 0;
+};
+
+}  // namespace Kestravon::GenApi

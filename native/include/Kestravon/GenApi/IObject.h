@@ -1,0 +1,12 @@
+#pragma once
+// The common root of every native GenApi object. The object layer passes
+// nodes, node maps and ports around as IObject* and finds out what they are
+// with dynamic_cast.
+
+namespace Kestravon::GenApi {
+
+struct IObject {
+  virtual ~IObject() = default;
+};
+
+}  // namespace Kestravon::GenApi
