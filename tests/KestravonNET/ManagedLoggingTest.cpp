@@ -129,11 +129,16 @@ TEST_F(ManagedLogging, ABindingRecordDescribesTheCallAndItsThread) {
   EXPECT_EQ(nullptr, subscriber->records[1]->ExceptionObject());
   EXPECT_EQ(error, subscriber->records[2]->ExceptionObject());
 
+  // The record's stack reaches this test, with its source file wherever the
+  // build carries debug information (a test's own capture shows whether it does).
+  const auto fromThisFile = [](const Runtime::StackTrace& trace) {
+    for (const Runtime::StackFrame& frame : trace.GetFrames())
+      if (frame.GetFileName().find("ManagedLoggingTest.cpp") != std::string::npos) return true;
+    return false;
+  };
   const Runtime::StackTrace trace = subscriber->records[0]->StackTrace();
-  bool fromThisFile = false;
-  for (const Runtime::StackFrame& frame : trace.GetFrames())
-    fromThisFile = fromThisFile || frame.GetFileName().find("ManagedLoggingTest.cpp") != std::string::npos;
-  EXPECT_TRUE(fromThisFile) << trace.ToString();
+  EXPECT_GT(trace.FrameCount(), 0);
+  EXPECT_EQ(fromThisFile(Runtime::StackTrace::Capture()), fromThisFile(trace)) << trace.ToString();
 }
 
 TEST_F(ManagedLogging, SubscribersAreHeldOnceAndInOrder) {
