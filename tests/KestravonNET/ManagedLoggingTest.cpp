@@ -11,9 +11,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace KestravonNET;
@@ -346,4 +348,41 @@ TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
   EXPECT_THROW(system_.RegisterLoggingEvent(subscriber), Runtime::NullReferenceException);
   EXPECT_THROW(system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_INFO), Runtime::NullReferenceException);
   EXPECT_EQ(Level::LOG_LEVEL_DEBUG, system_.GetLoggingEventPriorityLevel());
+}
+
+TEST_F(SystemLogging, SubscribersComeAndGoWhileAnotherThreadLogs) {
+  // Records of both sources on one thread while another registers
+  // subscribers, disposes some of them while still registered, unregisters
+  // and drops them: no record may reach a subscriber that is gone.
+  struct Steady : ManagedLoggingEvent {
+    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData> loggingEvent) override {
+      (loggingEvent->Logger() == "KestravonNET" ? binding : native) = true;
+    }
+    std::atomic<bool> binding{false}, native{false};
+  };
+  struct Transient : ManagedLoggingEvent {
+    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData>) override { ++records; }
+    std::atomic<int> records{0};
+  };
+  auto steady = std::make_shared<Steady>();
+  system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_DEBUG);
+  system_.RegisterLoggingEvent(steady);
+  std::atomic<bool> done{false};
+  std::thread logging([&] {
+    while (!done) {
+      NativeRecord();
+      ManagedLogger::Instance().log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "binding");
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    auto transient = std::make_shared<Transient>();
+    system_.RegisterLoggingEvent(transient);
+    if (i % 2 == 0) transient->Dispose();
+    system_.UnregisterLoggingEvent(transient);
+  }
+  // The churn may end before the logging thread gets going: wait until both
+  // sources have reached the steady subscriber.
+  while (!steady->binding || !steady->native) std::this_thread::yield();
+  done = true;
+  logging.join();
 }
