@@ -296,7 +296,18 @@ void WriteTiff(OutputFile& out, const PixelView& view, TIFFCompressionMethod com
     std::vector<uint8_t> strip(rowBytes * std::min(rowsPerStrip, view.height));
     for (uint32_t s = 0; s < strips; ++s) {
       const uint32_t first = s * rowsPerStrip;
-      EncodeStrip(out, t, s, rows, first, std::min(rowsPerStrip, view.height - first), strip, error);
+      const uint32_t count = std::min(rowsPerStrip, view.height - first);
+      if (tag != COMPRESSION_NONE) {
+        EncodeStrip(out, t, s, rows, first, count, strip, error);
+        continue;
+      }
+      // Uncompressed strips are the samples themselves (in the machine's byte
+      // order, which the file declares): written as raw strips, without a copy
+      // through the codec's buffer.
+      for (uint32_t r = 0; r < count; ++r) rows.RowInto(first + r, &strip[r * rowBytes]);
+      if (TIFFWriteRawStrip(t, s, strip.data(), static_cast<tmsize_t>(count * rowBytes)) < 0) {
+        out.Fail(KESTRAVON_ERR_IO, "Cannot write TIFF file", error.empty() ? "a strip was not written" : error);
+      }
     }
   }
   if (!TIFFWriteDirectory(t)) {
