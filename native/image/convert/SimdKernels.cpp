@@ -28,6 +28,7 @@ bool CpuHasAvx2() {
 std::atomic<bool> gSimd{CpuHasAvx2()};
 
 #define KESTRAVON_AVX2 __attribute__((target("avx2")))
+#define KESTRAVON_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // pshufb masks that interleave three 16-byte planes into 48 bytes: output
 // register n, byte j takes byte (16 n + j) / 3 of plane (16 n + j) % 3.
@@ -44,25 +45,29 @@ struct InterleaveMasks {
 };
 constexpr InterleaveMasks kInterleave;
 
-KESTRAVON_AVX2 inline __m256i Mask(int n, int plane) {
+KESTRAVON_AVX2_INLINE __m256i Mask(int n, int plane) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(kInterleave.m[n][plane].data()));
 }
 
 // 32 pixels of three planes to 96 bytes a0 b0 c0 a1 b1 c1 ...
-KESTRAVON_AVX2 inline void Store3(uint8_t* out, __m256i a, __m256i b, __m256i c) {
+KESTRAVON_AVX2_INLINE void Store3(uint8_t* out, __m256i a, __m256i b, __m256i c) {
   __m256i r[3];
   for (int n = 0; n < 3; ++n)
     r[n] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, Mask(n, 0)), _mm256_shuffle_epi8(b, Mask(n, 1))),
                            _mm256_shuffle_epi8(c, Mask(n, 2)));
   // Each lane did 16 pixels: lane 0 pixels 0-15 in r[0..2].lo, lane 1 pixels 16-31 in r[0..2].hi.
   auto* o = reinterpret_cast<__m256i*>(out);
-  _mm256_storeu_si256(o, _mm256_permute2x128_si256(r[0], r[1], 0x20));
-  _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(r[2], r[0], 0x30));
-  _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(r[1], r[2], 0x31));
+  const __m256i o0 = _mm256_permute2x128_si256(r[0], r[1], 0x20);
+  const __m256i o1 = _mm256_permute2x128_si256(r[2], r[0], 0x30);
+  const __m256i o2 = _mm256_permute2x128_si256(r[1], r[2], 0x31);
+  _mm256_storeu_si256(o, o0);
+  _mm256_storeu_si256(o + 1, o1);
+  _mm256_storeu_si256(o + 2, o2);
+
 }
 
 // Planes R, G, B in the output order.
-KESTRAVON_AVX2 inline void StoreRgb(uint8_t* out, bool bgr, __m256i r, __m256i g, __m256i b) {
+KESTRAVON_AVX2_INLINE void StoreRgb(uint8_t* out, bool bgr, __m256i r, __m256i g, __m256i b) {
   if (bgr)
     Store3(out, b, g, r);
   else
@@ -73,17 +78,17 @@ struct Halves {
   __m256i even, odd;  // 16-bit lanes
 };
 
-KESTRAVON_AVX2 inline Halves Split(const uint8_t* p) {
+KESTRAVON_AVX2_INLINE Halves Split(const uint8_t* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   return {_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(v, 8)};
 }
 
-KESTRAVON_AVX2 inline __m256i Clamp255(__m256i v) {
+KESTRAVON_AVX2_INLINE __m256i Clamp255(__m256i v) {
   return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
 
 // Even and odd 16-bit results (0..255) back to 32 bytes in pixel order.
-KESTRAVON_AVX2 inline __m256i Join(__m256i even, __m256i odd) {
+KESTRAVON_AVX2_INLINE __m256i Join(__m256i even, __m256i odd) {
   return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
@@ -97,12 +102,12 @@ struct Neighbourhood {
   __m256i c, w, e, n, s, w2, e2, n2, s2, diag;
 };
 
-KESTRAVON_AVX2 inline __m256i Round16(__m256i sum) {
+KESTRAVON_AVX2_INLINE __m256i Round16(__m256i sum) {
   return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(8)), 4);
 }
 
 // At a colour site C: G = 8 C + 4 (N + S + E + W) - 2 ring, other = 12 C + 4 diag - 3 ring.
-KESTRAVON_AVX2 inline Rgb16 HqColourSite(const Neighbourhood& v) {
+KESTRAVON_AVX2_INLINE Rgb16 HqColourSite(const Neighbourhood& v) {
   const __m256i ring = _mm256_add_epi16(_mm256_add_epi16(v.w2, v.e2), _mm256_add_epi16(v.n2, v.s2));
   const __m256i cross = _mm256_add_epi16(_mm256_add_epi16(v.w, v.e), _mm256_add_epi16(v.n, v.s));
   const __m256i c4 = _mm256_slli_epi16(v.c, 2);
@@ -116,7 +121,7 @@ KESTRAVON_AVX2 inline Rgb16 HqColourSite(const Neighbourhood& v) {
 
 // At a green site: common = 10 G - 2 diag; the row's colour adds 8 (E + W) - 2 horizontal ring + vertical
 // ring, the other colour 8 (N + S) - 2 vertical ring + horizontal ring.
-KESTRAVON_AVX2 inline Rgb16 HqGreenSite(const Neighbourhood& v) {
+KESTRAVON_AVX2_INLINE Rgb16 HqGreenSite(const Neighbourhood& v) {
   const __m256i common = _mm256_sub_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), _mm256_slli_epi16(v.c, 1)),
                                           _mm256_slli_epi16(v.diag, 1));
   const __m256i h2 = _mm256_add_epi16(v.w2, v.e2), v2 = _mm256_add_epi16(v.n2, v.s2);
@@ -131,24 +136,40 @@ KESTRAVON_AVX2 inline Rgb16 HqGreenSite(const Neighbourhood& v) {
 
 // ---- YUV: the fixed-point sums of YuvRowDecoder.cpp for limited-range BT.601 ----
 
-KESTRAVON_AVX2 inline __m256i YuvChannel(__m256i y, __m256i chroma) {
+KESTRAVON_AVX2_INLINE __m256i YuvChannel(__m256i y, __m256i chroma) {
   const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(y, chroma), 16);
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
-KESTRAVON_AVX2 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+KESTRAVON_AVX2_INLINE __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-KESTRAVON_AVX2 inline __m256i Add16(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+KESTRAVON_AVX2_INLINE __m256i Add16(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
 
 // K = sample - green of the even or odd half.
-KESTRAVON_AVX2 inline __m256i Difference(const Halves& raw, const Halves& g, bool odd) {
+KESTRAVON_AVX2_INLINE __m256i Difference(const Halves& raw, const Halves& g, bool odd) {
   return odd ? _mm256_sub_epi16(raw.odd, g.odd) : _mm256_sub_epi16(raw.even, g.even);
 }
 
 // 32-bit lanes of pixel-pair words from two loads, to 16 words in order
 // (packs work per 128-bit lane, so the quarters are put back in order).
-KESTRAVON_AVX2 inline __m256i PackPairs(__m256i lanesA, __m256i lanesB) {
+KESTRAVON_AVX2_INLINE __m256i PackPairs(__m256i lanesA, __m256i lanesB) {
   return _mm256_permute4x64_epi64(_mm256_packus_epi32(lanesA, lanesB), 0xD8);
+}
+
+// Runs a 32-pixel body over a row: whole steps, then one last step that
+// overlaps the previous one (starting at an even pixel, so the colour filter
+// phase holds) instead of leaving up to 31 pixels to the scalar code.
+// Returns the pixels done.
+template <class Body>
+KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t width, const Body& body) {
+  uint32_t x = 0;
+  for (; x + 32 <= width; x += 32) body(x);
+  if (x < width && width >= 32) {
+    x = (width - 32) & ~1u;
+    body(x);
+    x += 32;
+  }
+  return x;
 }
 
 }  // namespace
@@ -178,23 +199,21 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t
                                            6, 8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
-  uint32_t x = 0;
-  for (; x + 32 <= width; x += 32) {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(partner + x));
     const __m256i own = _mm256_shuffle_epi8(r, colourMask), green = _mm256_shuffle_epi8(r, greenMask);
     const __m256i other = _mm256_shuffle_epi8(p, greenMask);
     StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
-  }
-  return x;
+  };
+  return Rows32(width, run);
 }
 
 KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* c0, ptrdiff_t stride, uint32_t width, bool colourFirst,
                                         bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return 0;
   const uint8_t *n1 = c0 - stride, *s1 = c0 + stride, *n2 = c0 - 2 * stride, *s2 = c0 + 2 * stride;
-  uint32_t x = 0;
-  for (; x + 32 <= width; x += 32) {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const Halves cm = Split(c0 + x - 2), cc = Split(c0 + x), cp = Split(c0 + x + 2);
     const Halves nm = Split(n1 + x - 2), nc = Split(n1 + x), np = Split(n1 + x + 2);
     const Halves sm = Split(s1 + x - 2), sc = Split(s1 + x), sp = Split(s1 + x + 2);
@@ -209,8 +228,8 @@ KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* c0, ptrdiff_t stride, uin
     const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
     const __m256i own = Join(e.own, o.own), green = Join(e.green, o.green), other = Join(e.other, o.other);
     StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
-  }
-  return x;
+  };
+  return Rows32(width, run);
 }
 
 // Green at colour sites along the smaller absolute difference (ties
@@ -219,8 +238,7 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* row, ptrdiff_t st
                                                 bool colourFirst, uint8_t* green) {
   if (!SimdEnabled()) return 0;
   const __m256i colourSites = _mm256_set1_epi16(colourFirst ? 0x00FF : static_cast<int16_t>(0xFF00));
-  uint32_t x = 0;
-  for (; x + 32 <= width; x += 32) {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const __m256i c = Load(row + x), w = Load(row + x - 1), e = Load(row + x + 1);
     const __m256i n = Load(row + x - stride), s = Load(row + x + stride);
     const __m256i dh = _mm256_or_si256(_mm256_subs_epu8(w, e), _mm256_subs_epu8(e, w));
@@ -228,8 +246,8 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* row, ptrdiff_t st
     const __m256i horizontal = _mm256_cmpeq_epi8(_mm256_max_epu8(dh, dv), dv);  // dh <= dv
     const __m256i g = _mm256_blendv_epi8(_mm256_avg_epu8(n, s), _mm256_avg_epu8(w, e), horizontal);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + x), _mm256_blendv_epi8(c, g, colourSites));
-  }
-  return x;
+  };
+  return Rows32(width, run);
 }
 
 // Colour differences K = C - G in 16-bit lanes: at a colour site the other
@@ -240,10 +258,7 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t str
                                                  bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return 0;
   const uint8_t *n = c - stride, *s = c + stride, *gn = gc - gstride, *gs = gc + gstride;
-  const auto k = Difference;
-  const auto add = Add16;
-  uint32_t x = 0;
-  for (; x + 32 <= width; x += 32) {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const Halves cm = Split(c + x - 2), cc = Split(c + x), cp = Split(c + x + 2);
     const Halves gcm = Split(gc + x - 2), gcc = Split(gc + x), gcp = Split(gc + x + 2);
     const Halves nm = Split(n + x - 2), nc = Split(n + x), np = Split(n + x + 2);
@@ -253,20 +268,20 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t str
     // Neighbours left and right of even pixels are odd k-1 and k; of odd pixels even k and k+1.
     const auto colourSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
       const __m256i g = odd ? gcc.odd : gcc.even;
-      const __m256i sum = odd ? add(add(k(nc, gnc, false), k(np, gnp, false)), add(k(sc, gsc, false), k(sp, gsp, false)))
-                              : add(add(k(nm, gnm, true), k(nc, gnc, true)), add(k(sm, gsm, true), k(sc, gsc, true)));
+      const __m256i sum = odd ? Add16(Add16(Difference(nc, gnc, false), Difference(np, gnp, false)), Add16(Difference(sc, gsc, false), Difference(sp, gsp, false)))
+                              : Add16(Add16(Difference(nm, gnm, true), Difference(nc, gnc, true)), Add16(Difference(sm, gsm, true), Difference(sc, gsc, true)));
       own = odd ? cc.odd : cc.even;
       green = g;
-      other = Clamp255(add(g, _mm256_srai_epi16(add(sum, _mm256_set1_epi16(2)), 2)));
+      other = Clamp255(Add16(g, _mm256_srai_epi16(Add16(sum, _mm256_set1_epi16(2)), 2)));
     };
     const auto greenSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
       const __m256i g = odd ? gcc.odd : gcc.even;
-      const __m256i horizontal = odd ? add(k(cc, gcc, false), k(cp, gcp, false)) : add(k(cm, gcm, true), k(cc, gcc, true));
-      const __m256i vertical = add(k(nc, gnc, odd), k(sc, gsc, odd));
+      const __m256i horizontal = odd ? Add16(Difference(cc, gcc, false), Difference(cp, gcp, false)) : Add16(Difference(cm, gcm, true), Difference(cc, gcc, true));
+      const __m256i vertical = Add16(Difference(nc, gnc, odd), Difference(sc, gsc, odd));
       const __m256i one = _mm256_set1_epi16(1);
-      own = Clamp255(add(g, _mm256_srai_epi16(add(horizontal, one), 1)));
+      own = Clamp255(Add16(g, _mm256_srai_epi16(Add16(horizontal, one), 1)));
       green = g;
-      other = Clamp255(add(g, _mm256_srai_epi16(add(vertical, one), 1)));
+      other = Clamp255(Add16(g, _mm256_srai_epi16(Add16(vertical, one), 1)));
     };
     __m256i eo, eg, et, oo, og, ot;
     if (colourFirst) {
@@ -278,8 +293,8 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t str
     }
     const __m256i own = Join(eo, oo), green = Join(eg, og), other = Join(et, ot);
     StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
-  }
-  return x;
+  };
+  return Rows32(width, run);
 }
 
 // Eight pixel pairs per 128-bit lane: lane 0 takes bytes 0-11, lane 1 bytes
