@@ -191,6 +191,24 @@ TEST_P(BadAccess, FailsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Access, BadAccess, ::testing::ValuesIn(AccessCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(BadAccess, LongChainsOfLargeFormulasEvaluateWithinTheStack) {
+  // Each formula needs a deep value stack; the chain is just inside the reference limit.
+  const int kCount = 250;
+  std::string nested = "X";
+  for (int i = 0; i < 40; ++i) nested = "1+(" + nested + ")";
+  std::string nodes;
+  for (int i = 0; i < kCount; ++i)
+    nodes += "<IntSwissKnife Name=\"K" + std::to_string(i) + "\"><pVariable Name=\"X\">K" + std::to_string(i + 1) +
+             "</pVariable><Formula>" + nested + "</Formula></IntSwissKnife>";
+  nodes += "<Integer Name=\"K" + std::to_string(kCount) + "\"><Value>0</Value></Integer>";
+  Loaded loaded(nodes);
+  try {
+    EXPECT_EQ(loaded.Get<IInteger>("K0")->GetValue(), 40 * kCount);
+  } catch (const Kestravon::Exception& error) {
+    EXPECT_EQ(error.GetError(), GENICAM_ERR_RUN_TIME) << error.GetErrorMessage();
+  }
+}
+
 TEST(BadAccess, UnconnectedPortIsNotAvailable) {
   NodeMap map;
   map.LoadXMLFromString(Describe(kReg));

@@ -254,5 +254,25 @@ TEST(Callbacks, ACallbackErrorReachesTheCallerAfterTheWrite) {
   other.join();
 }
 
+TEST(Callbacks, ACallbackThatKeepsWritingItsNodeStopsAtTheDepthLimit) {
+  for (const ECallbackType kind : {cbPostInsideLock, cbPostOutsideLock}) {
+    Loaded loaded(Reg("W", 0, "WriteThrough"));
+    INode* node = loaded.map->GetNode("W");
+    struct Writer {
+      int calls = 0;
+      void Write(INode* n) {
+        ++calls;
+        dynamic_cast<IInteger*>(n)->SetValue(calls);
+      }
+    } writer;
+    node->RegisterCallback(make_NodeCallback(node, writer, &Writer::Write, kind));
+    EXPECT_EQ(ErrorOf([&] { loaded.Get<IInteger>("W")->SetValue(0); }), Code(GENICAM_ERR_RUN_TIME));
+    EXPECT_GT(writer.calls, 100);
+    // Nothing is left locked.
+    std::thread other([&] { loaded.Get<IInteger>("W")->GetValue(); });
+    other.join();
+  }
+}
+
 }  // namespace
 }  // namespace Kestravon::GenApi::Testing
