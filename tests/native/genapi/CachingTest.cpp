@@ -20,7 +20,7 @@ std::string Reg(const char* name, int address, const char* caching, const char* 
 struct CacheCase {
   const char* caching;
   int readsAfterTwoReads;       // port reads after two reads
-  int readsAfterWriteAndRead;  // port reads caused by a write followed by a read
+  int readsAfterWriteAndRead;  // port reads caused by an unverified write followed by a read
   bool validAfterWrite;
 };
 
@@ -38,11 +38,15 @@ TEST(Caching, ModesDecideWhatReadsReachThePort) {
     EXPECT_EQ(reg->GetValue(), 9);
     EXPECT_EQ(reg->GetValue(), 9);
     EXPECT_EQ(loaded.port.reads, c.readsAfterTwoReads);
-    const int before = loaded.port.reads;
-    reg->SetValue(4);
+    int before = loaded.port.reads;
+    reg->SetValue(4, false);
     EXPECT_EQ(reg->IsValueCacheValid(), c.validAfterWrite);
     EXPECT_EQ(reg->GetValue(), 4);
     EXPECT_EQ(loaded.port.reads - before, c.readsAfterWriteAndRead);
+    // A verified write reads the register back, whatever the mode.
+    before = loaded.port.reads;
+    reg->SetValue(5, true);
+    EXPECT_EQ(loaded.port.reads - before, 1);
     EXPECT_EQ(reg->GetNode()->GetCachingMode(), std::string(c.caching) == "WriteThrough"  ? WriteThrough
                                                 : std::string(c.caching) == "WriteAround" ? WriteAround
                                                                                           : NoCache);
