@@ -31,7 +31,13 @@ struct Departure {
 
 // Where Aravis reads otherwise than the GenICam standard says.
 const Departure kAravisDepartures[] = {
-    {"", "", ""},
+    {"PayloadSize", "min", "Aravis fails to read the minimum of an IntSwissKnife; it is the full 64-bit range"},
+    {"PayloadSize", "max", "Aravis fails to read the maximum of an IntSwissKnife; it is the full 64-bit range"},
+    {"PayloadSize", "inc", "Aravis fails to read the increment of an IntSwissKnife; it is 1"},
+    {"StructEntry_0_15", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
+    {"StructEntry_0_31", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
+    {"StructEntry_15", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
+    {"StructEntry_16_31", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
 };
 
 bool IsDeparture(const Difference& d) {

@@ -3,6 +3,7 @@
 
 #include <arv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -77,6 +78,9 @@ void ReadEnumeration(ArvGcEnumeration* node, FeatureView& view) {
                       Get([&](GError** e) { return arv_gc_enum_entry_get_value(entry, e); },
                           [](gint64 v) { return Text(static_cast<long long>(v)); }));
   }
+  // Aravis lists entries last first; both views sort them (the symbolics keep
+  // document order).
+  std::sort(entries.begin(), entries.end());
   view["entries"] = Join(entries);
   guint count = 0;
   GError* error = nullptr;

@@ -16,7 +16,8 @@ class NodeMap;
 namespace Kestravon::Testing {
 
 // Field name to value text: kind, access, value, int, min, max, inc, unit,
-// entries, symbolics, maxlength, address, length, features.
+// entries ("Name=value", sorted), symbolics (available ones, in document
+// order), maxlength, address, length, features.
 using FeatureView = std::map<std::string, std::string>;
 // Feature name to its fields. Enumeration entries appear inside their
 // enumeration ("entries", "symbolics"), not on their own.

@@ -5,6 +5,7 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,7 @@ void ReadEnumeration(IEnumeration& node, FeatureView& view) {
           auto* e = dynamic_cast<IEnumEntry*>(entry);
           texts.push_back(e == nullptr ? "?" : Str(e->GetSymbolic()) + "=" + Num(e->GetValue()));
         }
+        std::sort(texts.begin(), texts.end());
         return texts;
       },
       Join);
