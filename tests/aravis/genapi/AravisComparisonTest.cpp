@@ -38,6 +38,12 @@ const Departure kAravisDepartures[] = {
     {"StructEntry_0_31", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
     {"StructEntry_15", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
     {"StructEntry_16_31", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
+    {"Device", "access",
+     "Aravis gives a port node without an AccessMode element read-only; a port node has the access mode of the "
+     "port connected to it, read-write here"},
+    {"TestBoolean", "value",
+     "Aravis reads every value other than OnValue as false; a register holding neither OnValue nor OffValue "
+     "(the test register's default) is not a Boolean value, and we refuse the read"},
 };
 
 bool IsDeparture(const Difference& d) {
