@@ -29,6 +29,9 @@ struct Departure {
   const char* reason;
 };
 
+const char* const kNoFloatInc =
+    "Aravis gives a Float without an increment the smallest normal double as increment; it has none";
+
 // Where Aravis reads otherwise than the GenICam standard says.
 const Departure kAravisDepartures[] = {
     {"PayloadSize", "min", "Aravis fails to read the minimum of an IntSwissKnife; it is the full 64-bit range"},
@@ -38,6 +41,10 @@ const Departure kAravisDepartures[] = {
     {"StructEntry_0_31", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
     {"StructEntry_15", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
     {"StructEntry_16_31", "inc", "Aravis fails to read the increment of a struct entry; it is 1"},
+    {"AcquisitionFrameRate", "inc", kNoFloatInc},
+    {"AcquisitionFrameRateConverter", "inc", kNoFloatInc},
+    {"ExposureTimeAbs", "inc", kNoFloatInc},
+    {"ExposureTimeAbsConverter", "inc", kNoFloatInc},
     {"Device", "access",
      "Aravis gives a port node without an AccessMode element read-only; a port node has the access mode of the "
      "port connected to it, read-write here"},

@@ -64,6 +64,7 @@ void ReadFloat(ArvGcFloat* node, FeatureView& view) {
   view["value"] = Get([&](GError** e) { return arv_gc_float_get_value(node, e); }, num);
   view["min"] = Get([&](GError** e) { return arv_gc_float_get_min(node, e); }, num);
   view["max"] = Get([&](GError** e) { return arv_gc_float_get_max(node, e); }, num);
+  view["inc"] = Get([&](GError** e) { return arv_gc_float_get_inc(node, e); }, num);
   view["unit"] = Str(arv_gc_float_get_unit(node));
 }
 

@@ -108,6 +108,8 @@ FeatureView ReadFeature(INode& node) {
     view["value"] = Get([&] { return f->GetValue(); }, Dbl);
     view["min"] = Get([&] { return f->GetMin(); }, Dbl);
     view["max"] = Get([&] { return f->GetMax(); }, Dbl);
+    view["inc"] = Get([&] { return f->HasInc() ? Dbl(f->GetInc()) : std::string("none"); },
+                      [](const std::string& s) { return s; });
     view["unit"] = Str(f->GetUnit());
   } else if (auto* s = dynamic_cast<IString*>(&node)) {
     view["kind"] = "String";
