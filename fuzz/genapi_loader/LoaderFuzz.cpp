@@ -1,10 +1,11 @@
 // Loads the input as a description file, connects a small memory port to every
 // port node, and reads every readable node the way an application browsing the
-// map would: value as text, typed value, range, entries, register bytes,
-// category features; a writable value is written back. Besides crashes,
-// sanitizer reports, hangs and stack overflows, these are findings: an
-// exception other than Kestravon::Exception (it escapes and aborts), and a
-// load failure whose code is not one of the GenICam codes.
+// map would: properties, links, value as text, typed value, range, entries,
+// register bytes, category features; a writable value is written back; then
+// the map is polled and invalidated. Besides crashes, sanitizer reports, hangs
+// and stack overflows, these are findings: an exception other than
+// Kestravon::Exception (it escapes and aborts), and a load failure whose code
+// is not one of the GenICam codes.
 #include <Kestravon/Error.h>
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
@@ -47,7 +48,27 @@ bool IsGenICamCode(Error code) { return code <= GENICAM_ERR_INVALID_ARGUMENT && 
 
 bool Readable(EAccessMode mode) { return mode == RO || mode == RW; }
 
+// What a browser shows besides the value: properties, links, caching.
+void BrowseNode(INode& node) {
+  gcstring_vector names;
+  node.GetPropertyNames(names);
+  for (const auto& name : names) {
+    GenICam::gcstring value, attribute;
+    node.GetProperty(name, value, attribute);
+  }
+  NodeList_t linked;
+  for (ELinkType link : {ctReadingChildren, ctWritingChildren, ctInvalidatingChildren, ctDependingNodes,
+                         ctTerminalNodes, ctValueChangingChildren})
+    node.GetChildren(linked, link);
+  node.GetParents(linked);
+  node.IsCachable();
+  FeatureList_t features;
+  node.GetSelectedFeatures(features);
+  node.GetSelectingFeatures(features);
+}
+
 void ReadNode(INode& node) {
+  BrowseNode(node);
   if (!Readable(node.GetAccessMode())) return;
   if (auto* value = dynamic_cast<IValue*>(&node)) {
     const GenICam::gcstring text = value->ToString();
@@ -106,6 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadNode(*node);
     } catch (const Kestravon::Exception&) {
     }
+  }
+  try {
+    map.Poll(1000);
+    map.InvalidateNodes();
+  } catch (const Kestravon::Exception&) {
   }
   return 0;
 }
