@@ -3,7 +3,7 @@
 // Each case runs both engines in turn within every round, the order swapped
 // from round to round, so that drift of the machine's speed hits both alike;
 // the medians over the rounds and their ratio ours/Aravis are printed.
-//   build/bench/genapi/bench_genapi [rounds]
+//   unshare -n sh -c 'ip link set lo up && G_SLICE=always-malloc build/bench/genapi/bench_genapi [rounds]'
 // Aravis's reads run with its register cache on, its best case; writes with
 // range and access checks on, as ours does them.
 #include "RepeatFeatures.h"
@@ -139,6 +139,13 @@ void Check(GError* error) {
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
 void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files, ArvDevice* device) {
+  // One load of each first, so that one-time allocations (tables, type
+  // registrations) are not counted.
+  {
+    NodeMap warm;
+    warm.LoadXMLFromBuffer(files[0].second.data(), files[0].second.size());
+    g_object_unref(arv_gc_new(device, files[0].second.data(), files[0].second.size()));
+  }
   std::printf("\n%-12s %8s %14s %14s %10s %10s %8s\n", "file", "nodes", "ours bytes", "Aravis bytes", "ours/node",
               "Aravis/node", "ratio");
   for (const auto& [label, xml] : files) {
@@ -155,7 +162,9 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
     std::printf("%-12s %8u %14zu %14zu %10.0f %10.0f %8.3f\n", label.c_str(), nodes, ours, aravis,
                 double(ours) / nodes, double(aravis) / nodes, double(ours) / double(aravis));
   }
-  std::printf("(bytes on the heap after building the map, per node of our map; nodes include enumeration entries)\n\n");
+  std::printf(
+      "(heap bytes held by the built map, per node of our map, enumeration entries included; run with\n"
+      " G_SLICE=always-malloc for exact Aravis figures, GLib's slice allocator otherwise hides some)\n\n");
 }
 
 int Run(int rounds) {
