@@ -1,6 +1,20 @@
 #include <KestravonNET/Detail/Guard.h>
 
+#include <KestravonNET/Runtime/Exceptions.h>
+
 namespace KestravonNET::Detail {
+
+void RequireLiveCamera(bool live, const char* fullTypeName) {
+  if (!live) throw Runtime::ObjectDisposedException(fullTypeName);
+}
+
+void RequireLiveInterface(bool live) {
+  if (!live) throw Runtime::NullReferenceException(kNullInterfaceMessage);
+}
+
+void RequireLiveImage(bool live) {
+  if (!live) throw Runtime::NullReferenceException(kNullImageMessage);
+}
 
 Kestravon::Exception ToNativeException(const CallbackSite& site, const std::exception_ptr& error) {
   try {

@@ -162,3 +162,25 @@ TEST(GuardedCallback, TheSiteTableHoldsEveryEntryPoint) {
     EXPECT_EQ(expected.second, site.line);
   }
 }
+
+TEST(GuardedCall, EachWrapperFamilyHasItsOwnPreCheck) {
+  EXPECT_NO_THROW(RequireLiveCamera(true, "KestravonNET.ManagedCamera"));
+  try {
+    RequireLiveCamera(false, "KestravonNET.ManagedCamera");
+    FAIL();
+  } catch (const Runtime::ObjectDisposedException& e) {
+    EXPECT_EQ("KestravonNET.ManagedCamera", e.ObjectName());
+  }
+  try {
+    RequireLiveInterface(false);
+    FAIL();
+  } catch (const Runtime::NullReferenceException& e) {
+    EXPECT_EQ("Native interface pointer is null.", e.Message());
+  }
+  try {
+    RequireLiveImage(false);
+    FAIL();
+  } catch (const Runtime::NullReferenceException& e) {
+    EXPECT_EQ("Native image pointer is null.", e.Message());
+  }
+}

@@ -21,4 +21,12 @@ inline constexpr uint64_t kMaxPortLength = 0x7FFFFFFFull;
 // Entries one action command can report.
 inline constexpr uint32_t kMaxActionCommandResults = 1024;
 
+// Formulas of SwissKnife and Converter nodes: the text of a formula or of one
+// of its Expressions, the tokens after Expressions are substituted, the
+// evaluation stack a formula may need, and the distinct variables it reads.
+inline constexpr uint32_t kMaxFormulaLength = 64 * 1024;
+inline constexpr uint32_t kMaxFormulaTokens = 64 * 1024;
+inline constexpr uint32_t kMaxFormulaStackDepth = 1024;
+inline constexpr uint32_t kMaxFormulaVariables = 1024;
+
 }  // namespace Kestravon::Limits

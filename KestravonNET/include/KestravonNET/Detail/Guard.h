@@ -31,6 +31,15 @@
 namespace KestravonNET::Detail {
 
 inline constexpr const char* kUnknownNativeError = "Unknown error in native code";
+inline constexpr const char* kNullInterfaceMessage = "Native interface pointer is null.";
+inline constexpr const char* kNullImageMessage = "Native image pointer is null.";
+
+// The pre-checks of the wrapper families, made before any native call: a
+// camera reports itself disposed under its full type name
+// ("KestravonNET.ManagedCamera"); interfaces and images report a null reference.
+void RequireLiveCamera(bool live, const char* fullTypeName);
+void RequireLiveInterface(bool live);
+void RequireLiveImage(bool live);
 inline constexpr const char* kUnknownManagedError = "Unknown error in managed code";
 
 template <class F>
