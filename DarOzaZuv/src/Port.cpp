@@ -111,6 +111,8 @@ void ArrayPort::Write(const void* buffer, int64_t address, int64_t length) {
 namespace Helper {
 
 AccessMode PortWrapper::AccessMode() const {
+  // Disposed: as every port object.
+  if (Handle() == nullptr) return AccessMode::NI;
   native::IPort* port = RequirePort(Handle());
   return NodeCall([&] { return ToAccessMode(port->GetAccessMode()); });
 }
