@@ -2,14 +2,14 @@
 # that an application outside the tree can write find_package(KestravonNET).
 include(CMakePackageConfigHelpers)
 
-install(TARGETS Kestravon_z120 KestravonNET
+install(TARGETS CPPLogger Kestravon_z120 KestravonNET
         EXPORT KestravonNETTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-install(DIRECTORY native/include/ runtime/include/ DarOzaZuv/include/ KestravonNET/include/
+install(DIRECTORY logging/include/ native/include/ runtime/include/ DarOzaZuv/include/ KestravonNET/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT KestravonNETTargets

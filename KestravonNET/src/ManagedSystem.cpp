@@ -2,7 +2,11 @@
 
 #include <Kestravon/System.h>
 #include <KestravonNET/Detail/Guard.h>
+#include <KestravonNET/ManagedLogger.h>
+#include <KestravonNET/ManagedLoggingEvent.h>
 #include <KestravonNET/Runtime/Exceptions.h>
+
+#include "LoggingEventRedirector.h"
 
 #include <algorithm>
 
@@ -11,6 +15,8 @@ namespace KestravonNET {
 namespace {
 // Capacity of the answer array of a system-wide action command.
 constexpr uint32_t kSystemActionCommandCapacity = 100;
+
+constexpr const char* kNullLoggingEvent = "ManagedLoggingEvent handle is NULL";
 
 [[noreturn]] void NotYetAvailable(const char* what) {
   throw Runtime::NotImplementedException(std::string(what) + " is not available in this build.");
@@ -51,21 +57,48 @@ bool ManagedSystem::UpdateCameras() { return UpdateCameras(true); }
 
 void ManagedSystem::DisposeInterfaces(const InterfaceList& /*interfaceList*/) { NotYetAvailable("Interface disposal"); }
 
-void ManagedSystem::RegisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& /*loggingCallback*/) {
-  NotYetAvailable("Logging registration");
+void ManagedSystem::RegisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback) {
+  if (!loggingCallback) throw KestravonException(kNullLoggingEvent);
+  // Both are looked up first, so a refusal changes nothing.
+  Kestravon::System& system = NativeSystem();
+  Kestravon::LoggingEvent& nativeEvent = NativeEventOf(*loggingCallback);
+  m_callbackList.push_back(loggingCallback);
+  system.RegisterLoggingEvent(nativeEvent);
+  ManagedLogger::Instance().RegisterLoggingEvent(loggingCallback);
 }
 
-void ManagedSystem::UnregisterLoggingEvent() { NotYetAvailable("Logging registration"); }
-
-void ManagedSystem::UnregisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& /*loggingCallback*/) {
-  NotYetAvailable("Logging registration");
+void ManagedSystem::UnregisterLoggingEvent() {
+  m_callbackList.clear();
+  NativeSystem().UnregisterAllLoggingEvents();
+  ManagedLogger::Instance().UnregisterLoggingEvent();
 }
 
-void ManagedSystem::SetLoggingEventPriorityLevel(ManagedLoggingLevel /*level*/) {
-  NotYetAvailable("The logging level");
+void ManagedSystem::UnregisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback) {
+  if (!loggingCallback) throw KestravonException(kNullLoggingEvent);
+  // Kept alive until both loggers have let go of it.
+  const std::shared_ptr<ManagedLoggingEvent> subscriber = loggingCallback;
+  auto it = std::find(m_callbackList.begin(), m_callbackList.end(), subscriber);
+  if (it != m_callbackList.end()) m_callbackList.erase(it);
+  Kestravon::System& system = NativeSystem();
+  // A disposed subscriber has already left every native registry.
+  if (subscriber->m_nativeEvent) system.UnregisterLoggingEvent(*subscriber->m_nativeEvent);
+  ManagedLogger::Instance().UnregisterLoggingEvent(subscriber);
 }
 
-ManagedLoggingLevel ManagedSystem::GetLoggingEventPriorityLevel() { NotYetAvailable("The logging level"); }
+void ManagedSystem::SetLoggingEventPriorityLevel(ManagedLoggingLevel level) {
+  NativeSystem().SetLoggingEventPriorityLevel(static_cast<int32_t>(level));
+  ManagedLogger::Instance().SetLoggingCallbackPriority(level);
+}
+
+ManagedLoggingLevel ManagedSystem::GetLoggingEventPriorityLevel() {
+  return ManagedLogger::Instance().GetLoggingCallbackPriority();
+}
+
+Kestravon::LoggingEvent& ManagedSystem::NativeEventOf(ManagedLoggingEvent& loggingCallback) {
+  // A disposed subscriber has no native event to register.
+  if (!loggingCallback.m_nativeEvent) throw Runtime::NullReferenceException();
+  return *loggingCallback.m_nativeEvent;
+}
 
 void ManagedSystem::RegisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& /*evt*/) {
   NotYetAvailable("Interface event registration");

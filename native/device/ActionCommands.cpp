@@ -4,6 +4,7 @@
 #include <Kestravon/Limits.h>
 
 #include "device/InterfaceState.h"
+#include "device/NativeLog.h"
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ uint32_t SendActionCommandOn(InterfaceState& state, uint32_t deviceKey, uint32_t
   // A producer that answers more than it was asked for is cut off here.
   const size_t take = std::min<size_t>(answers.size(), ask);
   if (take > 0) std::copy_n(answers.begin(), take, results + written);
+  Log(LOG_LEVEL_DEBUG,
+      "[SendActionCommand] interface '" + state.info.id + "': " + std::to_string(answers.size()) + " answer(s)");
   return written + static_cast<uint32_t>(take);
 }
 

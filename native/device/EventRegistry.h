@@ -4,8 +4,10 @@
 // Each event keeps weak links to the registries it is in, so that its
 // destruction removes it from all of them. Delivery holds the registry's
 // re-entrant lock for the whole dispatch: an event destroyed on another
-// thread waits until the dispatch ends; one that is unregistered from inside
-// its own notification is skipped from then on.
+// thread waits until the dispatch ends. A dispatch covers the events that
+// were registered when it began: one registered from inside a notification
+// gets the next one, and one unregistered or destroyed from inside a
+// notification is skipped from then on.
 
 #include <Kestravon/Event.h>
 
@@ -52,7 +54,10 @@ class EventRegistry {
         if (--core.dispatching == 0) Compact(core);
       }
     } done{*core_};
-    for (size_t i = 0; i < core_->events.size(); ++i) {
+    // Slots keep their places while a dispatch runs (removals leave nullptr,
+    // additions go to the end), so the first `count` are the snapshot.
+    const size_t count = core_->events.size();
+    for (size_t i = 0; i < count; ++i) {
       Event* event = core_->events[i];
       if (!event) continue;
       if (T* typed = dynamic_cast<T*>(event)) f(*typed);

@@ -2,6 +2,7 @@
 
 #include "device/ActionCommands.h"
 #include "device/InterfaceState.h"
+#include "device/NativeLog.h"
 
 namespace Kestravon {
 
@@ -30,10 +31,17 @@ CameraList Interface::GetCameras(bool /*updateCameras*/) {
 
 bool Interface::UpdateCameras() {
   auto devices = state_->producer->Call([&](Producers::IProducer& p) { return p.GetDevices(state_->info.id, true); });
-  std::lock_guard<std::mutex> lock(state_->devicesMutex);
-  const bool changed = !state_->devicesKnown || !SameDevices(devices, state_->devices);
-  state_->devices = std::move(devices);
-  state_->devicesKnown = true;
+  const size_t count = devices.size();
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(state_->devicesMutex);
+    changed = !state_->devicesKnown || !SameDevices(devices, state_->devices);
+    state_->devices = std::move(devices);
+    state_->devicesKnown = true;
+  }
+  if (changed)
+    Detail::Log(LOG_LEVEL_INFO, "[Interface::UpdateCameras] interface '" + std::string(GetID().c_str()) + "' has " +
+                                    std::to_string(count) + " camera(s)");
   return changed;
 }
 

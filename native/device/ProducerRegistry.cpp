@@ -83,21 +83,38 @@ ProducerHandle::ProducerHandle(std::string name, std::unique_ptr<Producers::IPro
 ProducerHandle::~ProducerHandle() { Shutdown(); }
 
 void ProducerHandle::Shutdown() {
-  std::unique_lock<std::shared_mutex> lock(mutex_);
-  if (!producer_) return;
-  try {
-    producer_->SetListener(nullptr);
-    producer_->Shutdown();
-  } catch (const std::exception& e) {
-    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' failed to shut down: " + e.what());
-  } catch (...) {
-    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' failed to shut down");
+  std::string failure;
+  {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    if (!producer_) return;
+    try {
+      producer_->SetListener(nullptr);
+      producer_->Shutdown();
+    } catch (const std::exception& e) {
+      failure = std::string("failed to shut down: ") + e.what();
+    } catch (...) {
+      failure = "failed to shut down";
+    }
+    producer_.reset();
   }
-  producer_.reset();
+  // Logged outside the lock: a logging event may call into the library.
+  if (failure.empty())
+    Log(LOG_LEVEL_DEBUG, "[ProducerHandle::Shutdown] producer '" + name_ + "' shut down");
+  else
+    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' " + failure);
 }
 
 void ProducerHandle::ThrowShutDown() const {
   KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Producer '" + name_ + "' has been shut down").c_str());
+}
+
+void ProducerHandle::LogFailure(const char* what) const noexcept {
+  try {
+    std::string message = "[ProducerHandle::Call] producer '" + name_ + "' failed";
+    if (what && *what) message += std::string(": ") + what;
+    Log(LOG_LEVEL_ERROR, message);
+  } catch (...) {
+  }
 }
 
 std::vector<std::shared_ptr<ProducerHandle>> LoadSelectedProducers() {

@@ -20,18 +20,29 @@ class ProducerHandle {
   const std::string& Name() const { return name_; }
 
   // Runs f(IProducer&) under the shared lock; KESTRAVON_ERR_NOT_AVAILABLE
-  // once the producer has been shut down.
+  // once the producer has been shut down. A failure is logged at error level,
+  // after the lock is released, and passed on unchanged.
   template <class F>
   auto Call(F&& f) {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
-    if (!producer_) ThrowShutDown();
-    return f(*producer_);
+    try {
+      std::shared_lock<std::shared_mutex> lock(mutex_);
+      if (!producer_) ThrowShutDown();
+      return f(*producer_);
+    } catch (const std::exception& e) {
+      LogFailure(e.what());
+      throw;
+    } catch (...) {
+      LogFailure(nullptr);
+      throw;
+    }
   }
 
   void Shutdown();
 
  private:
   [[noreturn]] void ThrowShutDown() const;
+  // what: the error's description, or null when it has none.
+  void LogFailure(const char* what) const noexcept;
 
   std::string name_;
   std::shared_mutex mutex_;

@@ -68,8 +68,11 @@ SystemPtr System::GetInstance() {
   return SystemPtr(system);
 }
 
-InterfaceList System::GetInterfaces(bool updateInterface) {
-  Detail::SystemState& s = *state_;
+namespace Detail {
+namespace {
+
+// Refreshes s.interfaces from the producers, under the interface lock.
+std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterface) {
   std::lock_guard<std::recursive_mutex> lock(s.interfacesMutex);
   std::vector<InterfacePtr> current;
   for (const auto& producer : s.producers) {
@@ -89,6 +92,15 @@ InterfaceList System::GetInterfaces(bool updateInterface) {
     }
   }
   s.interfaces = current;
+  return current;
+}
+
+}  // namespace
+}  // namespace Detail
+
+InterfaceList System::GetInterfaces(bool updateInterface) {
+  std::vector<InterfacePtr> current = Detail::EnumerateInterfaces(*state_, updateInterface);
+  Detail::Log(LOG_LEVEL_DEBUG, "[System::GetInterfaces] " + std::to_string(current.size()) + " interface(s)");
   return InterfaceList(std::move(current));
 }
 

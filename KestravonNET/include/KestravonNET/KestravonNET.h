@@ -8,6 +8,9 @@
 #include <KestravonNET/IManagedSystem.h>
 #include <KestravonNET/KestravonException.h>
 #include <KestravonNET/LibraryVersion.h>
+#include <KestravonNET/ManagedLogEventCallback.h>
+#include <KestravonNET/ManagedLoggingEvent.h>
+#include <KestravonNET/ManagedLoggingEventData.h>
 #include <KestravonNET/ManagedLoggingLevel.h>
 #include <KestravonNET/ManagedSystem.h>
 #include <KestravonNET/Runtime/Runtime.h>

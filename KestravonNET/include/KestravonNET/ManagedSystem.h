@@ -10,6 +10,10 @@
 #include <mutex>
 #include <vector>
 
+namespace Kestravon {
+class LoggingEvent;
+}
+
 namespace KestravonNET {
 
 class ManagedEvent;
@@ -34,10 +38,21 @@ class ManagedSystem : public IManagedSystem, public Runtime::IDisposable {
   bool UpdateCameras() override;
   void DisposeInterfaces(const InterfaceList& interfaceList) override;
 
+  // Logging subscribers receive the object layer's records whose level is at
+  // or below the threshold, and the native library's records that pass the
+  // native level; both are set by SetLoggingEventPriorityLevel. A null
+  // subscriber fails with KestravonException "ManagedLoggingEvent handle is
+  // NULL". The native calls are not translated. Registering appends to this
+  // object's list even when the subscriber is already in it; the loggers
+  // hold it once.
   void RegisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback) override;
+  // Removes every subscriber, from the native system and the object layer's logger.
   void UnregisterLoggingEvent() override;
+  // Removes the subscriber's first entry here, then the subscriber from both loggers.
   void UnregisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback);
+  // The same number goes to the native library and the object layer's logger.
   void SetLoggingEventPriorityLevel(ManagedLoggingLevel level);
+  // The object layer's threshold; works after Dispose.
   ManagedLoggingLevel GetLoggingEventPriorityLevel();
 
   void RegisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt);
@@ -60,6 +75,8 @@ class ManagedSystem : public IManagedSystem, public Runtime::IDisposable {
  private:
   // The native system, or NullReferenceException after disposal.
   Kestravon::System& NativeSystem() const;
+  // The subscriber's native event, or NullReferenceException once it is disposed.
+  static Kestravon::LoggingEvent& NativeEventOf(ManagedLoggingEvent& loggingCallback);
 
   std::unique_ptr<Kestravon::SystemPtr> m_pNativeSystemPtr;
   std::vector<std::shared_ptr<ManagedLoggingEvent>> m_callbackList;

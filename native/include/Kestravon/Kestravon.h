@@ -8,6 +8,8 @@
 #include <Kestravon/Event.h>
 #include <Kestravon/Exception.h>
 #include <Kestravon/GCString.h>
+#include <Kestravon/Image.h>
+#include <Kestravon/ImageStatistics.h>
 #include <Kestravon/Interface.h>
 #include <Kestravon/InterfaceList.h>
 #include <Kestravon/Limits.h>

@@ -20,6 +20,9 @@ inline constexpr uint32_t kMaxImageHeight = 65535;
 inline constexpr uint64_t kMaxPortLength = 0x7FFFFFFFull;
 // Entries one action command can report.
 inline constexpr uint32_t kMaxActionCommandResults = 1024;
+// A logging property file after environment-variable expansion; a larger one
+// is a configuration failure.
+inline constexpr uint64_t kMaxLogPropertyBytes = 16ull * 1024 * 1024;
 
 // Formulas of SwissKnife and Converter nodes: the text of a formula or of one
 // of its Expressions, the tokens after Expressions are substituted, the

@@ -1,3 +1,4 @@
+#include <Kestravon/Interface.h>
 #include <Kestravon/LoggingEventData.h>
 #include <Kestravon/System.h>
 #include <Kestravon/Testing/FakeProducer.h>
@@ -6,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace Kestravon;
+using Kestravon::Testing::InstallFakeProducer;
 using Kestravon::Testing::ScopedEnv;
 
 namespace {
@@ -108,6 +111,102 @@ TEST_F(NativeLogging, AFailingEventDoesNotStopTheOthers) {
   system_->RegisterLoggingEvent(other);
   Detail::Log(LOG_LEVEL_INFO, "x");
   EXPECT_EQ(1u, other.records.size());
+}
+
+TEST_F(NativeLogging, AnEventRegisteredDuringDeliveryGetsTheNextRecord) {
+  system_->SetLoggingEventPriorityLevel(LOG_LEVEL_DEBUG);
+  RecordingLoggingEvent first, late;
+  first.onRecord = [&] { system_->RegisterLoggingEvent(late); };
+  system_->RegisterLoggingEvent(first);
+  Detail::Log(LOG_LEVEL_INFO, "x");
+  Detail::Log(LOG_LEVEL_INFO, "y");
+  EXPECT_EQ((std::vector<std::string>{"600 Kestravon x", "600 Kestravon y"}), first.records);
+  EXPECT_EQ(std::vector<std::string>{"600 Kestravon y"}, late.records);
+}
+
+TEST_F(NativeLogging, RecordsLoggedFromInsideADeliveryAreDropped) {
+  system_->SetLoggingEventPriorityLevel(LOG_LEVEL_DEBUG);
+  RecordingLoggingEvent event;
+  // Logging again from the hook would otherwise deliver forever.
+  event.onRecord = [&] { Detail::Log(LOG_LEVEL_ERROR, "from the hook"); };
+  system_->RegisterLoggingEvent(event);
+  Detail::Log(LOG_LEVEL_INFO, "x");
+  Detail::Log(LOG_LEVEL_INFO, "y");
+  EXPECT_EQ((std::vector<std::string>{"600 Kestravon x", "600 Kestravon y"}), event.records);
+}
+
+namespace {
+
+// The library's own records about its work, over a fake producer.
+class LibraryLogging : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_->AddInterface("eth0", 2);
+    system_ = System::GetInstance();
+    system_->SetLoggingEventPriorityLevel(LOG_LEVEL_DEBUG);
+    system_->RegisterLoggingEvent(event_);
+  }
+  ScopedEnv env_{"KESTRAVON_PRODUCERS", "fake"};
+  std::shared_ptr<Testing::FakeProducerState> fake_ = InstallFakeProducer("fake");
+  RecordingLoggingEvent event_;
+  SystemPtr system_;
+};
+
+}  // namespace
+
+TEST_F(LibraryLogging, SignificantStepsAreLogged) {
+  struct Case {
+    const char* step;
+    std::function<void()> run;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      {"interface enumeration",
+       [&] { system_->GetInterfaces(); },
+       {"700 Kestravon [System::GetInterfaces] 1 interface(s)"}},
+      {"a camera list that changed, then one that did not",
+       [&] {
+         InterfacePtr iface = system_->GetInterfaces(false).GetByIndex(0);
+         event_.records.clear();
+         iface->UpdateCameras();
+         iface->UpdateCameras();
+       },
+       {"600 Kestravon [Interface::UpdateCameras] interface 'fake::eth0' has 2 camera(s)"}},
+      {"an action command",
+       [&] {
+         std::array<ActionCommandResult, 4> results{};
+         uint32_t size = static_cast<uint32_t>(results.size());
+         system_->SendActionCommand(1, 1, 1, 0, &size, results.data());
+       },
+       {"700 Kestravon [System::GetInterfaces] 1 interface(s)",
+        "700 Kestravon [SendActionCommand] interface 'eth0': 2 answer(s)"}},
+      {"a failing producer",
+       [&] {
+         fake_->failActionCommands = KESTRAVON_ERR_IO;
+         EXPECT_THROW(system_->SendActionCommand(1, 1, 1), Exception);
+       },
+       {"700 Kestravon [System::GetInterfaces] 1 interface(s)",
+        "300 Kestravon [ProducerHandle::Call] producer 'fake' failed: "}},
+      {"shutting down",
+       [&] { system_ = nullptr; },
+       {"700 Kestravon [ProducerHandle::Shutdown] producer 'fake' shut down",
+        "600 Kestravon [System] producers shut down"}},
+  };
+  for (const Case& c : cases) {
+    event_.records.clear();
+    c.run();
+    // Each record starts with the expected text; a failure's own description follows.
+    ASSERT_EQ(c.records.size(), event_.records.size()) << c.step;
+    for (size_t i = 0; i < c.records.size(); ++i)
+      EXPECT_EQ(c.records[i], event_.records[i].substr(0, c.records[i].size())) << c.step;
+  }
+}
+
+TEST_F(LibraryLogging, AHookMayCallIntoTheLibrary) {
+  std::vector<size_t> seen;
+  event_.onRecord = [&] { seen.push_back(system_->GetInterfaces(false).GetSize()); };
+  system_->GetInterfaces();
+  EXPECT_EQ(std::vector<size_t>{1}, seen) << "the enumeration inside the hook logs nothing more";
 }
 
 TEST(DeviceEventData, ReportsWhatTheLibrarySet) {

@@ -8,5 +8,7 @@
 #include <KestravonNET/Runtime/ExceptionData.h>
 #include <KestravonNET/Runtime/Exceptions.h>
 #include <KestravonNET/Runtime/IDisposable.h>
+#include <KestravonNET/Runtime/LocalTime.h>
 #include <KestravonNET/Runtime/Parse.h>
+#include <KestravonNET/Runtime/StackTrace.h>
 #include <KestravonNET/Runtime/Trace.h>

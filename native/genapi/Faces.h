@@ -1,0 +1,156 @@
+#pragma once
+// The public value interfaces on top of a node kind's internal operations.
+// Each public call is one map operation (NodeMapImpl::Run): it checks the
+// access mode, range-checks where asked to, calls the kind's ReadInt /
+// WriteFloat / ReadText ... and, after a write, announces the change.
+
+#include <Kestravon/GenApi/IFloat.h>
+#include <Kestravon/GenApi/IInteger.h>
+#include <Kestravon/GenApi/IString.h>
+
+#include "genapi/NodeMapImpl.h"
+#include "genapi/TextParse.h"
+
+#include <string>
+
+namespace Kestravon::GenApi::Detail {
+
+template <class Base>
+class IntegerFace : public Base, public virtual IInteger {
+ public:
+  using Base::Base;
+
+  INode* GetNode() override { return this; }
+  void SetValue(int64_t Value, bool Verify = true) override {
+    this->Map().Run([&] {
+      this->CheckWritable();
+      if (Verify) this->VerifyInt(Value);
+      this->WriteInt(Value, Verify);
+      this->Map().Changed(this, false);
+    });
+  }
+  int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override {
+    return this->Map().Run([&] {
+      this->CheckReadable();
+      const int64_t value = this->ReadInt(Verify, IgnoreCache);
+      if (Verify) this->VerifyInt(value);
+      return value;
+    });
+  }
+  int64_t GetMin() override {
+    return this->Map().Run([&] { return this->IntMin(); });
+  }
+  int64_t GetMax() override {
+    return this->Map().Run([&] { return this->IntMax(); });
+  }
+  EIncMode GetIncMode() override { return fixedIncrement; }
+  int64_t GetInc() override {
+    return this->Map().Run([&] { return this->IntInc(); });
+  }
+  ERepresentation GetRepresentation() override { return this->Representation(); }
+  GenICam::gcstring GetUnit() const override { return this->UnitText(); }
+  GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
+    return FormatInteger(GetValue(Verify, IgnoreCache), this->Representation());
+  }
+  void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override {
+    const auto value = ParseIntegerText(ValueStr, this->Representation());
+    if (!value)
+      GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not an integer");
+    SetValue(*value, Verify);
+  }
+  bool IsValueCacheValid() const override {
+    return this->Map().Run([&] { return this->ValueCacheValid(); });
+  }
+};
+
+template <class Base>
+class FloatFace : public Base, public virtual IFloat {
+ public:
+  using Base::Base;
+
+  INode* GetNode() override { return this; }
+  void SetValue(double Value, bool Verify = true) override {
+    this->Map().Run([&] {
+      this->CheckWritable();
+      if (Verify) this->VerifyFloat(Value);
+      this->WriteFloat(Value, Verify);
+      this->Map().Changed(this, false);
+    });
+  }
+  double GetValue(bool Verify = false, bool IgnoreCache = false) override {
+    return this->Map().Run([&] {
+      this->CheckReadable();
+      const double value = this->ReadFloat(Verify, IgnoreCache);
+      if (Verify) this->VerifyFloat(value);
+      return value;
+    });
+  }
+  double GetMin() override {
+    return this->Map().Run([&] { return this->FloatMin(); });
+  }
+  double GetMax() override {
+    return this->Map().Run([&] { return this->FloatMax(); });
+  }
+  bool HasInc() override {
+    return this->Map().Run([&] { return this->FloatHasInc(); });
+  }
+  EIncMode GetIncMode() override { return HasInc() ? fixedIncrement : noIncrement; }
+  double GetInc() override {
+    return this->Map().Run([&] {
+      if (!this->FloatHasInc()) GENAPI_THROW(this, GENICAM_ERR_ACCESS, "The node has no increment");
+      return this->FloatInc();
+    });
+  }
+  ERepresentation GetRepresentation() override { return this->Representation(); }
+  GenICam::gcstring GetUnit() const override { return this->UnitText(); }
+  EDisplayNotation GetDisplayNotation() const override { return this->Notation(); }
+  int64_t GetDisplayPrecision() const override { return this->Precision(); }
+  GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
+    return FormatFloat(GetValue(Verify, IgnoreCache), this->Notation(), this->Precision());
+  }
+  void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override {
+    const auto value = ParseFloat(ValueStr);
+    if (!value) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not a number");
+    SetValue(*value, Verify);
+  }
+  bool IsValueCacheValid() const override {
+    return this->Map().Run([&] { return this->ValueCacheValid(); });
+  }
+};
+
+template <class Base>
+class StringFace : public Base, public virtual IString {
+ public:
+  using Base::Base;
+
+  INode* GetNode() override { return this; }
+  void SetValue(const GenICam::gcstring& Value, bool Verify = true) override {
+    this->Map().Run([&] {
+      this->CheckWritable();
+      if (Verify && static_cast<int64_t>(Value.size()) > this->TextMaxLength())
+        GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE,
+                     "Text of " + std::to_string(Value.size()) + " characters is longer than " +
+                         std::to_string(this->TextMaxLength()));
+      this->WriteText(Value, Verify);
+      this->Map().Changed(this, false);
+    });
+  }
+  GenICam::gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override {
+    return this->Map().Run([&] {
+      this->CheckReadable();
+      return this->ReadText(Verify, IgnoreCache);
+    });
+  }
+  int64_t GetMaxLength() override {
+    return this->Map().Run([&] { return this->TextMaxLength(); });
+  }
+  GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
+    return GetValue(Verify, IgnoreCache);
+  }
+  void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override { SetValue(ValueStr, Verify); }
+  bool IsValueCacheValid() const override {
+    return this->Map().Run([&] { return this->ValueCacheValid(); });
+  }
+};
+
+}  // namespace Kestravon::GenApi::Detail

@@ -1,0 +1,41 @@
+#include "genapi/FormulaInputs.h"
+
+#include <Kestravon/Exception.h>
+
+#include "genapi/LoadContext.h"
+
+namespace Kestravon::GenApi::Detail {
+
+bool FormulaInputs::Configure(const XmlElement& e, LoadContext& context) {
+  switch (e.id) {
+    case ElementId::pVariable:
+      if (e.name.empty()) context.Fail(e, "pVariable needs a Name");
+      nodes_.push_back(
+          context.Resolve(e, kCapInteger | kCapFloat | kCapBoolean | kCapEnumeration, kLinkRead | kLinkValue));
+      definitions_.variables.emplace_back(e.name);
+      return true;
+    case ElementId::Constant:
+      if (e.name.empty()) context.Fail(e, "Constant needs a Name");
+      definitions_.constants.emplace_back(std::string(e.name), std::string(e.text));
+      return true;
+    case ElementId::Expression:
+      if (e.name.empty()) context.Fail(e, "Expression needs a Name");
+      definitions_.expressions.emplace_back(std::string(e.name), std::string(e.text));
+      return true;
+    default:
+      return false;
+  }
+}
+
+Formula::Program FormulaInputs::Compile(LoadContext& context, const Node& owner, std::string_view formula,
+                                        Formula::Mode mode, const char* extra) const {
+  Formula::Definitions definitions = definitions_;
+  if (extra) definitions.variables.emplace_back(extra);
+  try {
+    return Formula::Program::Compile(formula, definitions, mode);
+  } catch (const Exception& error) {
+    context.FailNode(owner, error.GetErrorMessage());
+  }
+}
+
+}  // namespace Kestravon::GenApi::Detail

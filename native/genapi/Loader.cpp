@@ -1,0 +1,499 @@
+#include "genapi/Loader.h"
+
+#include <Kestravon/CodePage.h>
+#include <Kestravon/Exception.h>
+#include <Kestravon/GenApi/IValue.h>
+#include <Kestravon/Limits.h>
+
+#include "device/NativeLog.h"
+#include "genapi/EnumTexts.h"
+#include "genapi/NodeFactories.h"
+#include "genapi/NodeMapImpl.h"
+#include "genapi/Port.h"
+#include "genapi/TextParse.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace Kestravon::GenApi::Detail {
+
+namespace {
+
+using Factory = Node* (*)(NodeMapImpl&, const char*);
+
+struct KindRow {
+  std::string_view kind;
+  Factory factory;      // null for the rare kinds
+  const char* reason;  // why a rare kind is a placeholder
+};
+
+constexpr KindRow kKinds[] = {
+#define GENAPI_NODE_KIND(kind) {#kind, &Create##kind, nullptr},
+#define GENAPI_RARE_NODE_KIND(kind, reason) {#kind, nullptr, reason},
+#include "genapi/NodeKinds.def"
+#undef GENAPI_RARE_NODE_KIND
+#undef GENAPI_NODE_KIND
+};
+
+const KindRow* FindKind(std::string_view kind) {
+  for (const KindRow& row : kKinds)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
+std::string ToAnsi(std::string_view utf8) { return CodePage::Utf8ToAnsi(utf8); }
+
+uint16_t ParseVersionPart(pugi::xml_node root, const char* attribute) {
+  const auto value = ParseInteger(root.attribute(attribute).value());
+  return value && *value >= 0 && *value <= 0xFFFF ? static_cast<uint16_t>(*value) : 0;
+}
+
+}  // namespace
+
+Loader::Loader(NodeMapImpl& map) : map_(map), context_(*this) {}
+
+size_t Loader::LineOf(ptrdiff_t offset) const {
+  if (offset < 0) return 0;
+  const size_t end = std::min(buffer_.size(), static_cast<size_t>(offset));
+  return 1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(end), '\n'));
+}
+
+std::string Loader::Where(pugi::xml_node element) const {
+  return "<" + ToAnsi(element.name()) + "> at line " + std::to_string(LineOf(element.offset_debug()));
+}
+
+void Loader::Fail(pugi::xml_node element, const std::string& message) const {
+  const std::string text = element ? Where(element) + ": " + message : message;
+  KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
+}
+
+void Loader::LogOnce(const std::string& key, const std::string& message) {
+  if (logged_.insert(key).second) Kestravon::Detail::Log(LOG_LEVEL_INFO, "[GenApi::Loader] " + message);
+}
+
+void Loader::Load(std::string buffer, bool utf8) {
+  if (buffer.size() > Limits::kMaxXmlBytes)
+    KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
+  buffer_ = std::move(buffer);
+  // A copy stays in buffer_ for line numbers; pugixml parses its own.
+  pugi::xml_document document;
+  const pugi::xml_parse_result result = document.load_buffer(
+      buffer_.data(), buffer_.size(), pugi::parse_default, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
+  if (!result) {
+    const std::string message = std::string("The description is not well-formed XML: ") + result.description() +
+                                " at line " + std::to_string(LineOf(result.offset));
+    KESTRAVON_THROW(GENICAM_ERR_PROPERTY, message.c_str());
+  }
+  CheckDepth(document);
+  const pugi::xml_node root = document.document_element();
+  if (std::strcmp(root.name(), "RegisterDescription") != 0)
+    Fail(root, "The root element must be RegisterDescription");
+  ReadDeviceInformation(root);
+  CreateNodes(root);
+  for (const PlanItem& item : plan_) ConfigureNode(item);
+  for (auto& node : map_.nodes_) {
+    current_ = node.get();
+    node->Finish(context_);
+  }
+  // Inline nodes made while configuring finish too; Finish may make none.
+  for (size_t i = 0; i < map_.hidden_.size(); ++i) {
+    current_ = map_.hidden_[i].get();
+    current_->Finish(context_);
+  }
+  current_ = nullptr;
+  BuildGraph();
+  ComputeCaching();
+  map_.loaded_ = true;
+}
+
+void Loader::CheckDepth(const pugi::xml_document& document) {
+  // Iterative, so a deep document cannot exhaust the stack here either.
+  struct Walker : pugi::xml_tree_walker {
+    bool tooDeep = false;
+    bool for_each(pugi::xml_node&) override {
+      if (depth() < static_cast<int>(Limits::kMaxNestingDepth)) return true;
+      tooDeep = true;
+      return false;
+    }
+  } walker;
+  const_cast<pugi::xml_document&>(document).traverse(walker);
+  if (walker.tooDeep)
+    KESTRAVON_THROW(GENICAM_ERR_PROPERTY,
+                    ("Elements of the description nest deeper than " + std::to_string(Limits::kMaxNestingDepth) +
+                     " levels")
+                        .c_str());
+}
+
+void Loader::ReadDeviceInformation(pugi::xml_node root) {
+  DeviceInformation& info = map_.info_;
+  info.modelName = ToAnsi(root.attribute("ModelName").value());
+  info.vendorName = ToAnsi(root.attribute("VendorName").value());
+  info.toolTip = ToAnsi(root.attribute("ToolTip").value());
+  info.standardNameSpace = ToAnsi(root.attribute("StandardNameSpace").value());
+  info.productGuid = ToAnsi(root.attribute("ProductGuid").value());
+  info.versionGuid = ToAnsi(root.attribute("VersionGuid").value());
+  info.schemaVersion = {ParseVersionPart(root, "SchemaMajorVersion"), ParseVersionPart(root, "SchemaMinorVersion"),
+                        ParseVersionPart(root, "SchemaSubMinorVersion")};
+  info.deviceVersion = {ParseVersionPart(root, "MajorVersion"), ParseVersionPart(root, "MinorVersion"),
+                        ParseVersionPart(root, "SubMinorVersion")};
+}
+
+// ---- Pass one: nodes and names.
+
+void Loader::CreateNodes(pugi::xml_node root) {
+  // Groups are flattened with an explicit stack of siblings still to visit.
+  std::vector<pugi::xml_node> stack;
+  for (pugi::xml_node child = root.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
+  while (!stack.empty()) {
+    const pugi::xml_node element = stack.back();
+    stack.pop_back();
+    if (element.type() != pugi::node_element) continue;
+    const std::string_view kind = element.name();
+    if (kind == "Group") {
+      for (pugi::xml_node child = element.last_child(); child; child = child.previous_sibling())
+        stack.push_back(child);
+      continue;
+    }
+    if (kind == "StructReg") {
+      CreateStructEntries(element);
+      continue;
+    }
+    Node* node = CreateNode(element, kind);
+    if (node && kind == "Enumeration") CreateEnumEntries(node, element);
+  }
+}
+
+Node* Loader::NewNode(std::string_view kind, const char* name, pugi::xml_node element) {
+  const KindRow* row = FindKind(kind);
+  if (row == nullptr) {
+    LogOnce("kind:" + std::string(kind), "Skipped elements of unknown node kind <" + ToAnsi(kind) + ">");
+    return nullptr;
+  }
+  Node* node;
+  if (row->factory) {
+    node = row->factory(map_, name);
+  } else {
+    LogOnce("kind:" + std::string(kind),
+            "Nodes of kind " + std::string(kind) + " load as placeholders (not implemented): " + row->reason);
+    node = CreateUnsupported(map_, name, row->kind.data());
+  }
+  map_.nodes_.emplace_back(node);
+  elementOf_[node] = element;
+  return node;
+}
+
+void Loader::AddToIndex(Node* node, pugi::xml_node element, const std::string& what) {
+  const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
+  if (!inserted) {
+    const auto other = elementOf_.find(it->second);
+    Fail(element, what + " '" + node->Name() + "' has the name of the " + it->second->KindName() + " node " +
+                      (other != elementOf_.end() ? Where(other->second) : std::string("")));
+  }
+}
+
+Node* Loader::CreateNode(pugi::xml_node element, std::string_view kind) {
+  const std::string_view name = element.attribute("Name").value();
+  if (name.empty()) {
+    if (!FindKind(kind)) {
+      LogOnce("kind:" + std::string(kind), "Skipped elements of unknown node kind <" + ToAnsi(kind) + ">");
+      return nullptr;
+    }
+    Fail(element, "The node has no Name");
+  }
+  Node* node = NewNode(kind, map_.arena_.Store(ToAnsi(name)), element);
+  if (!node) return nullptr;
+  AddToIndex(node, element, "Node");
+  plan_.push_back({node, element, {}});
+  return node;
+}
+
+void Loader::CreateEnumEntries(Node* enumeration, pugi::xml_node element) {
+  for (pugi::xml_node child : element.children("EnumEntry")) {
+    const std::string name = ToAnsi(child.attribute("Name").value());
+    if (name.empty()) Fail(child, "The enumeration entry has no Name");
+    const char* symbolic = map_.arena_.Store(name);
+    const char* nodeName = map_.arena_.Store("EnumEntry_" + std::string(enumeration->Name()) + "_" + name);
+    Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
+    map_.nodes_.emplace_back(entry);
+    elementOf_[entry] = child;
+    AddToIndex(entry, child, "Entry " + name + " of " + enumeration->Name() + " named");
+    entryOf_[child.internal_object()] = entry;
+    plan_.push_back({entry, child, {}});
+  }
+}
+
+void Loader::CreateStructEntries(pugi::xml_node structReg) {
+  std::vector<Node*> group;
+  for (pugi::xml_node child : structReg.children("StructEntry")) {
+    const std::string_view name = child.attribute("Name").value();
+    if (name.empty()) Fail(child, "The struct entry has no Name");
+    Node* node = NewNode("MaskedIntReg", map_.arena_.Store(ToAnsi(name)), child);
+    AddToIndex(node, child, "Node");
+    plan_.push_back({node, child, structReg});
+    group.push_back(node);
+  }
+  if (group.size() > 1) structGroups_.push_back(std::move(group));
+}
+
+// ---- Pass two: elements.
+
+XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) const {
+  XmlElement e;
+  e.id = id;
+  e.text = Trim(child.child_value());
+  e.name = child.attribute("Name").value();
+  e.index = child.attribute("Index").value();
+  e.offset = child.attribute("Offset").value();
+  e.pOffset = child.attribute("pOffset").value();
+  e.sourceOffset = child.offset_debug();
+  e.handle = child.internal_object();
+  return e;
+}
+
+void Loader::ConfigureNode(const PlanItem& item) {
+  current_ = item.node;
+  records_.clear();
+  // The node's attributes first, then its elements; struct entries take the
+  // StructReg's elements before their own.
+  for (pugi::xml_attribute attribute : item.element.attributes()) {
+    const auto id = FindAttribute(attribute.name());
+    if (!id) continue;
+    if (*id == ElementId::NameSpace) {
+      const auto space = ParseEnumText(EnumTable::NameSpace, attribute.value());
+      if (!space) Fail(item.element, std::string("Unknown NameSpace '") + ToAnsi(attribute.value()) + "'");
+      item.node->SetNameSpace(static_cast<ENameSpace>(*space));
+    }
+    records_.push_back({*id, ToAnsi(attribute.value()), ""});
+  }
+  if (item.shared) ConfigureChildren(item.node, item.shared, true);
+  ConfigureChildren(item.node, item.element, false);
+  StoreRecords(item.node);
+  current_ = nullptr;
+}
+
+void Loader::ConfigureChildren(Node* node, pugi::xml_node parent, bool shared) {
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    if (shared && name == "StructEntry") continue;
+    if (name == "Extension") continue;
+    const auto id = FindElement(name);
+    if (!id) {
+      LogOnce(std::string(node->KindName()) + ":" + std::string(name),
+              "Ignored unknown element <" + ToAnsi(name) + "> of " + node->KindName() + " nodes");
+      continue;
+    }
+    // The entries of an enumeration are nodes of their own; the element links them.
+    const XmlElement e = MakeElement(child, *id);
+    currentChild_ = child;
+    if (!node->Configure(e, context_))
+      LogOnce(std::string(node->KindName()) + ":" + std::string(name),
+              "Ignored element <" + ToAnsi(name) + "> of " + node->KindName() + " nodes");
+    if (*id == ElementId::EnumEntry || *id == ElementId::IntSwissKnife) continue;
+    std::string attribute;
+    if (!e.name.empty()) attribute = ToAnsi(e.name);
+    else if (!e.index.empty()) attribute = ToAnsi(e.index);
+    else if (!e.offset.empty()) attribute = ToAnsi(e.offset);
+    else if (!e.pOffset.empty()) attribute = ToAnsi(e.pOffset);
+    records_.push_back({*id, ToAnsi(e.text), std::move(attribute)});
+  }
+}
+
+void Loader::StoreRecords(Node* node) {
+  if (records_.empty()) return;
+  if (records_.size() > UINT16_MAX) Fail(elementOf_[node], "The node has more than 65535 elements");
+  auto* records = map_.arena_.Allocate<PropertyRecord>(records_.size());
+  for (size_t i = 0; i < records_.size(); ++i)
+    records[i] = {records_[i].id, map_.arena_.Store(records_[i].value), map_.arena_.Store(records_[i].attribute)};
+  node->properties_ = records;
+  node->propertyCount_ = static_cast<uint16_t>(records_.size());
+}
+
+Node* Loader::BuildInlineSwissKnife(pugi::xml_node element) {
+  Node* owner = current_;
+  const std::string name = std::string(owner->Name()) + "_IntSwissKnife_" + std::to_string(++inlineCount_);
+  Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
+  map_.hidden_.emplace_back(knife);
+  elementOf_[knife] = element;
+  // The knife's own elements; the owner's records and position are restored after.
+  std::vector<Record> saved = std::move(records_);
+  records_.clear();
+  const pugi::xml_node savedChild = currentChild_;
+  current_ = knife;
+  ConfigureChildren(knife, element, false);
+  StoreRecords(knife);
+  current_ = owner;
+  currentChild_ = savedChild;
+  records_ = std::move(saved);
+  return knife;
+}
+
+// ---- The graph.
+
+void Loader::BuildGraph() {
+  std::vector<Node*> all;
+  all.reserve(map_.nodes_.size() + map_.hidden_.size());
+  for (auto& node : map_.nodes_) all.push_back(node.get());
+  for (auto& node : map_.hidden_) all.push_back(node.get());
+  for (size_t i = 0; i < all.size(); ++i) all[i]->ordinal_ = static_cast<uint32_t>(i);
+
+  // The entries of one StructReg share a register: a write of one drops the
+  // others' caches, through one hidden node so the links grow linearly.
+  for (const auto& group : structGroups_) {
+    Node* hub = Detail::CreateNode(map_, map_.arena_.Store(std::string(group.front()->Name()) + "_Struct"));
+    map_.hidden_.emplace_back(hub);
+    hub->ordinal_ = static_cast<uint32_t>(all.size());
+    all.push_back(hub);
+    for (Node* entry : group) {
+      links_.push_back({hub, entry, kLinkInvalidator});
+      links_.push_back({entry, hub, kLinkInvalidator});
+    }
+  }
+
+  std::vector<uint32_t> linkCount(all.size()), dependentCount(all.size());
+  for (const PendingLink& link : links_) {
+    ++linkCount[link.owner->ordinal_];
+    if (link.kinds & kLinkDependency) ++dependentCount[link.target->ordinal_];
+    if (link.kinds & kLinkSelected) ++dependentCount[link.owner->ordinal_];
+  }
+  for (Node* node : all) {
+    node->links_ = map_.arena_.Allocate<Link>(linkCount[node->ordinal_]);
+    node->dependents_ = map_.arena_.Allocate<Node*>(dependentCount[node->ordinal_]);
+  }
+  for (const PendingLink& link : links_) {
+    link.owner->links_[link.owner->linkCount_++] = {link.target, link.kinds};
+    if (link.kinds & kLinkDependency) link.target->dependents_[link.target->dependentCount_++] = link.owner;
+    if (link.kinds & kLinkSelected) link.owner->dependents_[link.owner->dependentCount_++] = link.target;
+  }
+
+  for (Node* node : all) {
+    if (node->Caps() & kCapPort) map_.ports_.push_back(static_cast<PortNode*>(node));
+    if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, 0});
+    node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
+  }
+}
+
+namespace {
+enum : uint8_t { kUnknown = 0, kBusy, kYes, kNo };
+}
+
+bool Loader::ValueCacheable(Node* node, uint32_t depth) {
+  uint8_t& state = valueState_[node->ordinal_];
+  if (state == kYes || state == kNo) return state == kYes;
+  // A reference cycle is not cacheable; reading it fails at the depth limit.
+  if (state == kBusy) return false;
+  if (depth >= Limits::kMaxReferenceDepth)
+    Fail(elementOf_[node], std::string("References nest deeper than ") +
+                               std::to_string(Limits::kMaxReferenceDepth) + " levels");
+  state = kBusy;
+  bool cacheable = node->OwnCachingMode() != NoCache;
+  for (uint32_t i = 0; i < node->linkCount_; ++i)
+    if (node->links_[i].kinds & (kLinkValue | kLinkPort))
+      cacheable = ValueCacheable(node->links_[i].node, depth + 1) && cacheable;
+  valueState_[node->ordinal_] = cacheable ? kYes : kNo;
+  return cacheable;
+}
+
+bool Loader::AccessCacheable(Node* node, uint32_t depth) {
+  uint8_t& state = accessState_[node->ordinal_];
+  if (state == kYes || state == kNo) return state == kYes;
+  if (state == kBusy) return false;
+  if (depth >= Limits::kMaxReferenceDepth)
+    Fail(elementOf_[node], std::string("References nest deeper than ") +
+                               std::to_string(Limits::kMaxReferenceDepth) + " levels");
+  state = kBusy;
+  bool cacheable = true;
+  for (uint32_t i = 0; i < node->linkCount_; ++i) {
+    if (!(node->links_[i].kinds & (kLinkValue | kLinkPort | kLinkPredicate))) continue;
+    Node* child = node->links_[i].node;
+    cacheable = AccessCacheable(child, depth + 1) && ValueCacheable(child, 0) && cacheable;
+  }
+  accessState_[node->ordinal_] = cacheable ? kYes : kNo;
+  return cacheable;
+}
+
+void Loader::ComputeCaching() {
+  const size_t count = map_.nodes_.size() + map_.hidden_.size();
+  valueState_.assign(count, kUnknown);
+  accessState_.assign(count, kUnknown);
+  auto visit = [&](Node* node) {
+    node->valueCacheable_ = ValueCacheable(node, 0);
+    node->accessCacheable_ = AccessCacheable(node, 0);
+  };
+  for (auto& node : map_.nodes_) visit(node.get());
+  for (auto& node : map_.hidden_) visit(node.get());
+}
+
+// ---- What nodes see of the loader.
+
+NodeMapImpl& LoadContext::Map() const { return loader_.map_; }
+Node* LoadContext::Current() const { return loader_.current_; }
+
+Node* LoadContext::ResolveName(const XmlElement& element, std::string_view name, uint16_t caps, uint16_t linkKinds) {
+  const std::string ansi = ToAnsi(Trim(name));
+  const auto it = loader_.map_.index_.find(ansi);
+  if (it == loader_.map_.index_.end()) Fail(element, "Unknown node '" + ansi + "'");
+  Node* target = it->second;
+  if ((target->Caps() & caps) == 0)
+    Fail(element, "'" + ansi + "' is a " + target->KindName() + " node, which cannot be used here");
+  LinkTo(target, linkKinds);
+  return target;
+}
+
+Node* LoadContext::Resolve(const XmlElement& element, uint16_t caps, uint16_t linkKinds) {
+  return ResolveName(element, element.text, caps, linkKinds);
+}
+
+void LoadContext::LinkTo(Node* target, uint16_t linkKinds) {
+  loader_.links_.push_back({loader_.current_, target, linkKinds});
+}
+
+Node* LoadContext::InlineSwissKnife(const XmlElement&) { return loader_.BuildInlineSwissKnife(loader_.currentChild_); }
+
+Node* LoadContext::EntryNode(const XmlElement& element) {
+  const auto it = loader_.entryOf_.find(element.handle);
+  if (it == loader_.entryOf_.end()) Fail(element, "The entry belongs to no enumeration");
+  return it->second;
+}
+
+int64_t LoadContext::ParseInt(const XmlElement& element) { return ParseInt(element, element.text); }
+
+int64_t LoadContext::ParseInt(const XmlElement& element, std::string_view text) {
+  const auto value = ParseInteger(text);
+  if (!value) Fail(element, "'" + ToAnsi(text) + "' is not an integer");
+  return *value;
+}
+
+double LoadContext::ParseFloat(const XmlElement& element) {
+  const auto value = Detail::ParseFloat(element.text);
+  if (!value) Fail(element, "'" + ToAnsi(element.text) + "' is not a number");
+  return *value;
+}
+
+int32_t LoadContext::ParseEnum(const XmlElement& element, EnumTable table) {
+  const auto value = ParseEnumText(table, element.text);
+  if (!value) Fail(element, "'" + ToAnsi(element.text) + "' is not a valid " + ElementName(element.id));
+  return *value;
+}
+
+const char* LoadContext::StoreText(const XmlElement& element) { return StoreText(element.text); }
+const char* LoadContext::StoreText(std::string_view utf8) { return loader_.map_.arena_.Store(ToAnsi(utf8)); }
+
+void LoadContext::Fail(const XmlElement& element, std::string_view message) const {
+  const Node* node = loader_.current_;
+  std::string text = node ? std::string(node->Name()) + ": " : std::string();
+  text += "<" + std::string(ElementName(element.id)) + "> at line " +
+          std::to_string(loader_.LineOf(element.sourceOffset)) + ": " + std::string(message);
+  KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
+}
+
+void LoadContext::FailNode(const Node& node, std::string_view message) const {
+  const auto it = loader_.elementOf_.find(&node);
+  std::string text = std::string(node.Name()) + ": ";
+  if (it != loader_.elementOf_.end()) text += loader_.Where(it->second) + ": ";
+  text += message;
+  KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
+}
+
+}  // namespace Kestravon::GenApi::Detail

@@ -1,0 +1,224 @@
+#include "genapi/NodeMapImpl.h"
+
+#include "genapi/Port.h"
+
+#include <algorithm>
+
+namespace Kestravon::GenApi::Detail {
+
+NodeMapImpl::NodeMapImpl(INodeMap& outer, GenICam::gcstring deviceName)
+    : outer_(&outer), deviceName_(std::move(deviceName)) {}
+
+NodeMapImpl::~NodeMapImpl() {
+  // The map owns the callbacks registered on it. Destroy must not throw out
+  // of a destructor; a failing one is dropped.
+  for (auto& registration : registrations_) {
+    try {
+      registration->callback->Destroy();
+    } catch (...) {
+    }
+  }
+}
+
+void NodeMapImpl::LeaveAfterFailure() noexcept {
+  if (--opDepth_ != 0 || pending_ == 0) {
+    mutex_.unlock();
+    return;
+  }
+  // What changed before the failure is still announced; the operation's own
+  // error is the one the caller sees.
+  try {
+    Dispatch(true);
+  } catch (...) {
+  }
+}
+
+void NodeMapImpl::Changed(Node* origin, bool dropOwn) {
+  if (++visitStamp_ == 0) {
+    for (auto& node : nodes_) node->visit_ = 0;
+    for (auto& node : hidden_) node->visit_ = 0;
+    visitStamp_ = 1;
+  }
+  const uint32_t stamp = visitStamp_;
+  walk_.clear();
+  walk_.push_back(origin);
+  origin->visit_ = stamp;
+  while (!walk_.empty()) {
+    Node* node = walk_.back();
+    walk_.pop_back();
+    if (node != origin || dropOwn) node->DropCaches();
+    if (node->callbacks_ != 0) Mark(node);
+    for (uint32_t i = 0; i < node->dependentCount_; ++i) {
+      Node* dependent = node->dependents_[i];
+      if (dependent->visit_ != stamp) {
+        dependent->visit_ = stamp;
+        walk_.push_back(dependent);
+      }
+    }
+  }
+}
+
+INode* NodeMapImpl::Find(std::string_view name) const {
+  int required = -1;
+  if (name.substr(0, 5) == "Std::") {
+    required = Standard;
+    name.remove_prefix(5);
+  } else if (name.substr(0, 6) == "Cust::") {
+    required = Custom;
+    name.remove_prefix(6);
+  }
+  const auto it = index_.find(name);
+  if (it == index_.end()) return nullptr;
+  if (required >= 0 && it->second->GetNameSpace() != required) return nullptr;
+  return it->second;
+}
+
+void NodeMapImpl::InvalidateAll() {
+  for (auto& node : nodes_) {
+    node->DropCaches();
+    if (node->callbacks_ != 0) Mark(node.get());
+  }
+  for (auto& node : hidden_) node->DropCaches();
+}
+
+bool NodeMapImpl::Connect(IPort* port, std::string_view portName) {
+  const auto it = index_.find(portName);
+  if (it == index_.end() || !(it->second->Caps() & kCapPort)) return false;
+  auto* node = static_cast<PortNode*>(it->second);
+  node->ConnectPort(port);
+  Changed(node, true);
+  return true;
+}
+
+void NodeMapImpl::Poll(int64_t elapsed) {
+  if (elapsed <= 0) return;
+  for (Poller& poller : pollers_) {
+    poller.elapsed += elapsed;
+    if (poller.elapsed >= poller.node->pollingTime_) {
+      poller.elapsed = 0;
+      Changed(poller.node, true);
+    }
+  }
+}
+
+CallbackHandleType NodeMapImpl::Register(Node* node, CNodeCallback* callback) {
+  auto registration = std::make_unique<Registration>(Registration{nextHandle_++, node, callback, true});
+  registrations_.push_back(std::move(registration));
+  ++node->callbacks_;
+  return registrations_.back()->handle;
+}
+
+bool NodeMapImpl::Deregister(Node* node, CallbackHandleType handle) {
+  const auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) {
+    return r->handle == handle && r->node == node && r->alive;
+  });
+  if (it == registrations_.end()) return false;
+  Registration& registration = **it;
+  registration.alive = false;
+  --node->callbacks_;
+  // While callbacks are being delivered the registration stays in place, so
+  // that a callback may deregister itself; it is destroyed afterwards.
+  if (dispatching_ == 0) {
+    CNodeCallback* callback = registration.callback;
+    registrations_.erase(it);
+    callback->Destroy();
+  }
+  return true;
+}
+
+void NodeMapImpl::PurgeDeadRegistrations() {
+  std::vector<CNodeCallback*> dead;
+  registrations_.erase(std::remove_if(registrations_.begin(), registrations_.end(),
+                                      [&](const auto& r) {
+                                        if (r->alive) return false;
+                                        dead.push_back(r->callback);
+                                        return true;
+                                      }),
+                       registrations_.end());
+  for (CNodeCallback* callback : dead) {
+    try {
+      callback->Destroy();
+    } catch (...) {
+    }
+  }
+}
+
+void NodeMapImpl::Dispatch(bool failed) {
+  // Lock held, outermost operation finished.
+  const uint32_t stamp = notifyStamp_;
+  if (++notifyStamp_ == 0) {
+    for (auto& node : nodes_) node->notify_ = 0;
+    notifyStamp_ = 1;
+  }
+  pending_ = 0;
+  std::vector<Registration*> batch;
+  for (auto& registration : registrations_)
+    if (registration->alive && registration->node->notify_ == stamp) batch.push_back(registration.get());
+
+  std::exception_ptr first;
+  if (dispatchDepth_ >= Limits::kMaxReferenceDepth) {
+    mutex_.unlock();
+    if (failed) return;
+    KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, "Node callbacks nest deeper than the reference depth limit");
+  }
+  ++dispatching_;
+  ++dispatchDepth_;
+  for (Registration* registration : batch) {
+    if (!registration->alive) continue;
+    try {
+      (*registration->callback)(cbPostInsideLock);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  --dispatchDepth_;
+  mutex_.unlock();
+  for (Registration* registration : batch) {
+    bool alive;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      alive = registration->alive;
+    }
+    if (!alive) continue;
+    try {
+      (*registration->callback)(cbPostOutsideLock);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (--dispatching_ == 0) PurgeDeadRegistrations();
+  }
+  if (first && !failed) std::rethrow_exception(first);
+}
+
+void NodeMapImpl::ThrowTooDeep(const Node* node) const {
+  throw Exception(__LINE__, __FILE__, __func__,
+                  PathMessage(node, "Node references nest deeper than " +
+                                        std::to_string(Limits::kMaxReferenceDepth) + " levels (a reference cycle?)")
+                      .c_str(),
+                  GENICAM_ERR_RUN_TIME);
+}
+
+std::string NodeMapImpl::PathMessage(const Node* node, std::string_view message) const {
+  std::vector<const Node*> path(evalStack_.begin(), evalStack_.begin() + evalDepth_);
+  if (path.empty() || path.back() != node) path.push_back(node);
+  std::string text;
+  // A path through a runaway recursion is cut in the middle.
+  constexpr size_t kKeep = 4;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path.size() > 2 * kKeep + 1 && i == kKeep) {
+      text += " > ...";
+      i = path.size() - kKeep - 1;
+      continue;
+    }
+    if (!text.empty()) text += " > ";
+    text += path[i]->Name();
+  }
+  text += ": ";
+  text += message;
+  return text;
+}
+
+}  // namespace Kestravon::GenApi::Detail

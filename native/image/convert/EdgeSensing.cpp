@@ -1,0 +1,86 @@
+// EDGE_SENSING: edge-directed interpolation: green at a red or blue site is
+// the mean of the two green neighbours along the direction (horizontal or
+// vertical) in which green changes least, and red and blue follow by bilinear
+// interpolation of their differences to that green.
+#include "image/convert/CfaTile.h"
+#include "image/convert/SimdKernels.h"
+
+#include <cstdlib>
+
+namespace Kestravon::Detail {
+
+namespace {
+
+// Green over the tile and one sample around it. At a colour site with green
+// neighbours W, E (horizontal) and N, S (vertical), rounded half up:
+//   |W - E| <= |N - S|:  G = (W + E) / 2
+//   otherwise:           G = (N + S) / 2
+// Ties go horizontal, as is usual for edge-aware green.
+template <class T>
+void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, bool colourFirst, T* out) {
+  for (int64_t x = xBegin; x < xEnd; ++x) {
+    if (((x & 1) == 0) != colourFirst) {
+      out[x] = c[x];
+      continue;
+    }
+    const int32_t w = c[x - 1], e = c[x + 1], nn = n[x], ss = s[x];
+    const int32_t dh = std::abs(w - e), dv = std::abs(nn - ss);
+    out[x] = static_cast<T>(dh <= dv ? (w + e + 1) >> 1 : (nn + ss + 1) >> 1);
+  }
+}
+
+// Red and blue from colour differences K = C - G, which vary slowly across
+// edges: at a colour site the other colour is G + mean K of the four diagonal
+// neighbours; at a green site the row's colour is G + mean K of the left and
+// right neighbours and the other colour G + mean K of those above and below.
+template <class T>
+void Run(const CfaTile<T>& t, RowSink<T>& sink) {
+  thread_local TilePlane<T> green;
+  green.Reset(t.width, t.firstRow, t.rows, 1);
+  const int64_t end = t.firstRow + t.rows;
+  for (int64_t y = t.firstRow - 1; y < end + 1; ++y) {
+    const bool colourFirst = t.ColourFirst(y);
+    T* out = green.Row(y);
+    int64_t x = -1;
+    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), x, x + 1, colourFirst, out);
+    x = 0;
+    if constexpr (sizeof(T) == 1) x = SimdEdgeSensingGreenRow(t.Row(y), t.stride, t.width, colourFirst, out);
+    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), x, int64_t{t.width} + 1, colourFirst, out);
+  }
+  const int32_t max = t.maxValue;
+  for (int64_t y = t.firstRow; y < end; ++y) {
+    const bool red = t.IsRedRow(y), colourFirst = t.ColourFirst(y);
+    const T *n = t.Row(y - 1), *c = t.Row(y), *s = t.Row(y + 1);
+    const T *gn = green.Row(y - 1), *gc = green.Row(y), *gs = green.Row(y + 1);
+    T* own = sink.Own(red);
+    T* other = sink.Other(red);
+    int64_t x = 0;
+    if constexpr (sizeof(T) == 1)
+      x = SimdEdgeSensingColourRow(c, t.stride, gc, green.Row(y + 1) - gc, t.width, colourFirst, own, sink.g, other);
+    for (; x < int64_t{t.width}; ++x) {
+      const int32_t g = gc[x];
+      sink.g[x] = static_cast<T>(g);
+      if (((x & 1) == 0) == colourFirst) {
+        own[x] = c[x];
+        const int32_t k = n[x - 1] - gn[x - 1] + n[x + 1] - gn[x + 1] + s[x - 1] - gs[x - 1] + s[x + 1] - gs[x + 1];
+        other[x] = ClampTo<T>(g + ((k + 2) >> 2), max);
+      } else {
+        own[x] = ClampTo<T>(g + ((c[x - 1] - gc[x - 1] + c[x + 1] - gc[x + 1] + 1) >> 1), max);
+        other[x] = ClampTo<T>(g + ((n[x] - gn[x] + s[x] - gs[x] + 1) >> 1), max);
+      }
+    }
+    sink.Emit(y);
+  }
+}
+
+}  // namespace
+
+template <class T>
+DemosaicAlgorithm<T> EdgeSensingDemosaic() {
+  return {2, Run<T>};
+}
+
+template DemosaicAlgorithm<uint8_t> EdgeSensingDemosaic();
+template DemosaicAlgorithm<uint16_t> EdgeSensingDemosaic();
+
+}  // namespace Kestravon::Detail

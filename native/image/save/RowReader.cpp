@@ -1,0 +1,119 @@
+#include "image/save/RowReader.h"
+
+#include "image/save/SampleLayoutInfo.h"
+
+#include <cstring>
+
+namespace Kestravon::Detail {
+namespace {
+
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+inline void Store16(uint8_t* p, uint16_t v, bool bigEndian) {
+  if (bigEndian) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+  } else {
+    std::memcpy(p, &v, 2);
+  }
+}
+
+// The source channel that feeds each target channel; -1 is an opaque alpha.
+void ChannelSources(const SampleLayoutInfo& src, const SampleLayoutInfo& dst, int (&sources)[4]) {
+  for (uint32_t k = 0; k < dst.channels; ++k) {
+    if (!dst.color) {
+      sources[k] = 0;
+      continue;
+    }
+    // Which colour the target channel holds: 0 red, 1 green, 2 blue, 3 alpha.
+    const uint32_t colour = k == 3 ? 3 : (dst.bgr ? 2 - k : k);
+    if (colour == 3) {
+      sources[k] = src.alpha ? 3 : -1;
+    } else if (!src.color) {
+      sources[k] = 0;
+    } else {
+      sources[k] = static_cast<int>(src.bgr ? 2 - colour : colour);
+    }
+  }
+}
+
+}  // namespace
+
+RowReader::RowReader(const PixelView& view, SampleLayout target, bool bigEndian16)
+    : view_(view), target_(target), bigEndian16_(bigEndian16) {
+  const SampleLayoutInfo& src = InfoOf(view.layout);
+  const SampleLayoutInfo& dst = InfoOf(target);
+  rowBytes_ = uint64_t{view.width} * BytesPerPixel(target);
+  const bool swap16 = bigEndian16 && dst.bytesPerSample == 2;
+  if (view.layout == target) {
+    kind_ = swap16 ? Kind::SwapBytes : Kind::Direct;
+  } else if (!swap16 && src.color && dst.color && src.alpha == dst.alpha &&
+             src.bytesPerSample == 1 && dst.bytesPerSample == 1) {
+    kind_ = Kind::SwapRedBlue;  // RGB8 <-> BGR8 and RGBa8 <-> BGRa8
+  } else {
+    kind_ = Kind::General;
+  }
+  if (kind_ != Kind::Direct) buffer_.resize(rowBytes_);
+}
+
+const uint8_t* RowReader::Row(uint32_t y) {
+  const uint8_t* src = view_.data + view_.stride * y;
+  uint8_t* dst = buffer_.data();
+  switch (kind_) {
+    case Kind::Direct:
+      return src;
+    case Kind::SwapRedBlue: {
+      const uint32_t n = InfoOf(target_).channels;
+      for (uint32_t x = 0; x < view_.width; ++x, src += n, dst += n) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        if (n == 4) dst[3] = src[3];
+      }
+      break;
+    }
+    case Kind::SwapBytes:
+      for (uint64_t i = 0; i < rowBytes_; i += 2) {
+        dst[i] = src[i + 1];
+        dst[i + 1] = src[i];
+      }
+      break;
+    case Kind::General:
+      ConvertGeneral(src, dst);
+      break;
+  }
+  return buffer_.data();
+}
+
+void RowReader::ConvertGeneral(const uint8_t* src, uint8_t* dst) const {
+  const SampleLayoutInfo& s = InfoOf(view_.layout);
+  const SampleLayoutInfo& d = InfoOf(target_);
+  int sources[4] = {0, 0, 0, 0};
+  ChannelSources(s, d, sources);
+  const uint32_t srcPixel = s.channels * s.bytesPerSample;
+  const uint32_t dstPixel = d.channels * d.bytesPerSample;
+  for (uint32_t x = 0; x < view_.width; ++x, src += srcPixel, dst += dstPixel) {
+    for (uint32_t k = 0; k < d.channels; ++k) {
+      const int from = sources[k];
+      uint32_t v;  // in the source's depth
+      if (from < 0) {
+        v = s.bytesPerSample == 2 ? 0xFFFF : 0xFF;
+      } else if (s.bytesPerSample == 2) {
+        v = Load16(src + 2 * from);
+      } else {
+        v = src[from];
+      }
+      if (d.bytesPerSample == 2) {
+        Store16(dst + 2 * k, static_cast<uint16_t>(s.bytesPerSample == 2 ? v : v * 257), bigEndian16_);
+      } else {
+        dst[k] = static_cast<uint8_t>(s.bytesPerSample == 2 ? v >> 8 : v);
+      }
+    }
+  }
+}
+
+}  // namespace Kestravon::Detail

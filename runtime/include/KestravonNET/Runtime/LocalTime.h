@@ -1,0 +1,13 @@
+#pragma once
+// Local date and time: the wall-clock time of the machine's time zone.
+
+#include <chrono>
+
+namespace KestravonNET::Runtime {
+
+using LocalDateTime = std::chrono::local_time<std::chrono::microseconds>;
+
+// The current local time, with the time zone's offset from UTC at this moment.
+LocalDateTime LocalNow();
+
+}  // namespace KestravonNET::Runtime

@@ -1,0 +1,190 @@
+// Loading from strings, buffers, files and zip data; device information;
+// names and lookup.
+
+#include "GenApiFixture.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+#include <fstream>
+
+namespace Kestravon::GenApi::Testing {
+namespace {
+
+const char* const kNodes = R"(
+<Category Name="Root" NameSpace="Standard"><pFeature>Width</pFeature><pFeature>Mode</pFeature></Category>
+<Integer Name="Width" NameSpace="Standard"><DisplayName>Image width</DisplayName><ToolTip>Width tip</ToolTip><Description>Width text</Description><Visibility>Expert</Visibility><Value>640</Value></Integer>
+<Enumeration Name="Mode"><EnumEntry Name="A"><Value>0</Value></EnumEntry><EnumEntry Name="B"><Value>1</Value></EnumEntry><Value>1</Value></Enumeration>
+<Group Comment="outer"><Group Comment="inner"><Integer Name="Grouped"><Value>5</Value></Integer></Group></Group>
+)";
+
+// Zip data with one entry, stored or deflated.
+std::string Zip(const std::string& name, const std::string& content, bool deflated) {
+  std::string packed = content;
+  if (deflated) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    packed.assign(deflateBound(&stream, content.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+  }
+  const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+  auto u16 = [](std::string& s, uint32_t v) { s += char(v & 0xFF), s += char(v >> 8 & 0xFF); };
+  auto u32 = [&](std::string& s, uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
+  const uint32_t method = deflated ? 8 : 0;
+  std::string zip;
+  u32(zip, 0x04034b50), u16(zip, 20), u16(zip, 0), u16(zip, method), u16(zip, 0), u16(zip, 0);
+  u32(zip, crc), u32(zip, uint32_t(packed.size())), u32(zip, uint32_t(content.size()));
+  u16(zip, uint32_t(name.size())), u16(zip, 0);
+  zip += name + packed;
+  const uint32_t directory = uint32_t(zip.size());
+  u32(zip, 0x02014b50), u16(zip, 20), u16(zip, 20), u16(zip, 0), u16(zip, method), u16(zip, 0), u16(zip, 0);
+  u32(zip, crc), u32(zip, uint32_t(packed.size())), u32(zip, uint32_t(content.size()));
+  u16(zip, uint32_t(name.size())), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0), u32(zip, 0), u32(zip, 0);
+  zip += name;
+  const uint32_t directorySize = uint32_t(zip.size()) - directory;
+  u32(zip, 0x06054b50), u16(zip, 0), u16(zip, 0), u16(zip, 1), u16(zip, 1);
+  u32(zip, directorySize), u32(zip, directory), u16(zip, 0);
+  return zip;
+}
+
+void ExpectLoaded(NodeMap& map) {
+  auto* width = dynamic_cast<IInteger*>(map.GetNode("Width"));
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(width->GetValue(), 640);
+  EXPECT_EQ(map.GetModelName().str(), "Model");
+}
+
+TEST(Loading, EverySourceGivesTheSameMap) {
+  const std::string xml = Describe(kNodes);
+  const std::string stored = Zip("device.xml", xml, false), deflated = Zip("device.xml", xml, true);
+  const auto dir = std::filesystem::temp_directory_path() / ("genapi_loading_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string xmlPath = (dir / "device.xml").string(), zipPath = (dir / "device.zip").string();
+  std::ofstream(xmlPath, std::ios::binary) << xml;
+  std::ofstream(zipPath, std::ios::binary) << deflated;
+
+  struct Source {
+    const char* label;
+    std::function<void(NodeMap&)> load;
+  } sources[] = {
+      {"string", [&](NodeMap& m) { m.LoadXMLFromString(xml); }},
+      {"buffer", [&](NodeMap& m) { m.LoadXMLFromBuffer(xml.data(), xml.size()); }},
+      {"zipped buffer", [&](NodeMap& m) { m.LoadXMLFromBuffer(deflated.data(), deflated.size()); }},
+      {"stored zip data", [&](NodeMap& m) { m.LoadXMLFromZIPData(stored.data(), stored.size()); }},
+      {"deflated zip data", [&](NodeMap& m) { m.LoadXMLFromZIPData(deflated.data(), deflated.size()); }},
+      {"file", [&](NodeMap& m) { m.LoadXMLFromFile(xmlPath); }},
+      {"zipped file", [&](NodeMap& m) { m.LoadXMLFromFile(zipPath); }},
+      {"zip file", [&](NodeMap& m) { m.LoadXMLFromZIPFile(zipPath); }},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.label);
+    NodeMap map;
+    source.load(map);
+    ExpectLoaded(map);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Loading, DeviceInformationComesFromTheRootElement) {
+  NodeMap map("Cam");
+  map.LoadXMLFromString(Describe(kNodes));
+  EXPECT_EQ(map.GetDeviceName().str(), "Cam");
+  EXPECT_EQ(map.GetVendorName().str(), "Vendor");
+  EXPECT_EQ(map.GetToolTip().str(), "Tip");
+  EXPECT_EQ(map.GetStandardNameSpace().str(), "GEV");
+  EXPECT_EQ(map.GetProductGuid().str(), "11111111-2222-3333-4444-555555555555");
+  EXPECT_EQ(map.GetVersionGuid().str(), "66666666-7777-8888-9999-000000000000");
+  Version_t schema, device, engine;
+  uint16_t build = 0;
+  map.GetSchemaVersion(schema);
+  map.GetDeviceVersion(device);
+  map.GetGenApiVersion(engine, build);
+  EXPECT_EQ((std::vector<int>{schema.Major, schema.Minor, schema.SubMinor}), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ((std::vector<int>{device.Major, device.Minor, device.SubMinor}), (std::vector<int>{2, 3, 4}));
+  EXPECT_GT(engine.Major + engine.Minor + build, 0);
+}
+
+TEST(Loading, SecondLoadIsALogicalErrorAndAFailedLoadLeavesTheMapLoadable) {
+  NodeMap map;
+  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromString("<RegisterDescription"); }), Code(GENICAM_ERR_PROPERTY));
+  EXPECT_EQ(map.GetNumNodes(), 0u);
+  map.LoadXMLFromString(Describe(kNodes));
+  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromString(Describe(kNodes)); }), Code(GENICAM_ERR_LOGICAL));
+  ExpectLoaded(map);
+}
+
+TEST(Loading, MissingFileIsARunTimeError) {
+  NodeMap map;
+  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromFile("/nonexistent/dir/device.xml"); }), Code(GENICAM_ERR_RUN_TIME));
+  const auto dir = std::filesystem::temp_directory_path();
+  // A directory at the file's path fails for root too.
+  EXPECT_NE(ErrorOf([&] { map.LoadXMLFromFile(dir.string()); }), 0);
+}
+
+TEST(Loading, NonAsciiTextIsWindows1252) {
+  NodeMap map;
+  // UTF-8 bytes in the buffer, Windows-1252 in the string form.
+  const std::string utf8 = Describe("<Integer Name=\"N\"><ToolTip>\xC2\xB5s</ToolTip><Value>1</Value></Integer>");
+  map.LoadXMLFromBuffer(utf8.data(), utf8.size());
+  EXPECT_EQ(map.GetNode("N")->GetToolTip().str(), "\xB5s");
+  NodeMap fromString;
+  fromString.LoadXMLFromString(Describe("<Integer Name=\"N\"><ToolTip>\xB5s</ToolTip><Value>1</Value></Integer>"));
+  EXPECT_EQ(fromString.GetNode("N")->GetToolTip().str(), "\xB5s");
+}
+
+TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
+  NodeMap map;
+  map.LoadXMLFromString(Describe(kNodes));
+  NodeList_t nodes;
+  map.GetNodes(nodes);
+  std::vector<std::string> names;
+  for (INode* node : nodes) names.push_back(node->GetName().str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Device", "Root", "Width", "Mode", "EnumEntry_Mode_A", "EnumEntry_Mode_B",
+                                             "Grouped"}));
+  EXPECT_EQ(map.GetNumNodes(), nodes.size());
+
+  struct Lookup {
+    const char* name;
+    bool found;
+  } lookups[] = {{"Width", true},       {"Std::Width", true}, {"Cust::Width", false}, {"Cust::Mode", true},
+                 {"Std::Mode", false},  {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
+  for (const Lookup& lookup : lookups) EXPECT_EQ(map.GetNode(lookup.name) != nullptr, lookup.found) << lookup.name;
+
+  INode* width = map.GetNode("Width");
+  EXPECT_EQ(width->GetName(true).str(), "Std::Width");
+  EXPECT_EQ(map.GetNode("Mode")->GetName(true).str(), "Cust::Mode");
+  EXPECT_EQ(width->GetDisplayName().str(), "Image width");
+  EXPECT_EQ(map.GetNode("Mode")->GetDisplayName().str(), "Mode");
+  EXPECT_EQ(width->GetToolTip().str(), "Width tip");
+  EXPECT_EQ(width->GetDescription().str(), "Width text");
+  EXPECT_EQ(width->GetVisibility(), Expert);
+  EXPECT_EQ(width->GetNodeMap(), &map);
+  EXPECT_EQ(width->GetDeviceName().str(), "Device");
+
+  auto* entry = dynamic_cast<EnumEntryNode*>(map.GetNode("EnumEntry_Mode_B"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetSymbolic().str(), "B");
+  auto* mode = dynamic_cast<IEnumeration*>(map.GetNode("Mode"));
+  EXPECT_EQ(mode->ToString().str(), "B");
+  EXPECT_EQ(mode->GetEntryByName("A")->GetValue(), 0);
+  EXPECT_EQ(mode->GetCurrentEntry(), entry);
+
+  auto* root = dynamic_cast<ICategory*>(map.GetNode("Root"));
+  FeatureList_t features;
+  root->GetFeatures(features);
+  ASSERT_EQ(features.size(), 2u);
+  EXPECT_EQ(features[0]->GetNode()->GetName().str(), "Width");
+  EXPECT_EQ(features[1]->GetNode()->GetName().str(), "Mode");
+}
+
+}  // namespace
+}  // namespace Kestravon::GenApi::Testing

@@ -1,0 +1,227 @@
+// Every format and option writes every layout it accepts, and the codec
+// library reads back the same samples (exactly for lossless forms, within a
+// tolerance for JPEG and lossy JPEG 2000).
+
+#include "DecodedImage.h"
+#include "SaveFixture.h"
+
+#include "image/save/ImageFileWriter.h"
+
+#include <Kestravon/Exception.h>
+#include <Kestravon/ImageFileOptions.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace KestravonTest {
+namespace {
+
+using namespace Kestravon;
+using Kestravon::Detail::WriteImageFile;
+
+template <typename Record>
+std::vector<uint8_t> Bytes(const Record& record) {
+  std::vector<uint8_t> bytes(sizeof(Record));
+  std::memcpy(bytes.data(), &record, sizeof(Record));
+  return bytes;
+}
+
+PNGOption Png(bool interlaced, uint32_t level) {
+  PNGOption o;
+  o.interlaced = interlaced;
+  o.compressionLevel = level;
+  return o;
+}
+TIFFOption Tiff(TIFFCompressionMethod method) {
+  TIFFOption o;
+  o.compression = method;
+  return o;
+}
+JPEGOption Jpeg(bool progressive, uint32_t quality) {
+  JPEGOption o;
+  o.progressive = progressive;
+  o.quality = quality;
+  return o;
+}
+JPG2Option Jp2(uint32_t quality) {
+  JPG2Option o;
+  o.quality = quality;
+  return o;
+}
+PGMOption Pgm(bool binary) {
+  PGMOption o;
+  o.binaryFile = binary;
+  return o;
+}
+PPMOption Ppm(bool binary) {
+  PPMOption o;
+  o.binaryFile = binary;
+  return o;
+}
+BMPOption Bmp(bool indexed) {
+  BMPOption o;
+  o.indexedColor_8bit = indexed;
+  return o;
+}
+
+struct Case {
+  const char* name;
+  ImageFileFormat format;
+  std::vector<uint8_t> options;  // empty: the format's defaults
+  const char* fileName;
+  std::function<DecodedImage(const std::string&)> read;
+  bool greyOnly;      // colour is refused
+  bool keepsGrey;     // grey stays one channel
+  bool keepsAlpha;    // colour with alpha stays four channels
+  bool keepsSixteen;  // 16-bit samples stay 16-bit
+  uint32_t tolerance;  // largest sample difference allowed, in 8-bit steps
+  std::function<void(const DecodedImage&)> checkFile;
+};
+
+std::vector<Case> Cases() {
+  auto magic = [](const char* m) { return [m](const DecodedImage& d) { EXPECT_EQ(m, d.magic); }; };
+  auto tiffTag = [](uint32_t tag) { return [tag](const DecodedImage& d) { EXPECT_EQ(tag, d.compressionTag); }; };
+  auto interlaced = [](bool on) { return [on](const DecodedImage& d) { EXPECT_EQ(on, d.interlaced); }; };
+  auto none = [](const DecodedImage&) {};
+  return {
+      {"PgmBinary", ImageFileFormat::Pgm, {}, "a.pgm", ReadPnm, true, true, false, true, 0, magic("P5")},
+      {"PgmAscii", ImageFileFormat::Pgm, Bytes(Pgm(false)), "a.pgm", ReadPnm, true, true, false, true, 0, magic("P2")},
+      {"PpmBinary", ImageFileFormat::Ppm, Bytes(Ppm(true)), "a.ppm", ReadPnm, false, false, false, true, 0,
+       magic("P6")},
+      {"PpmAscii", ImageFileFormat::Ppm, Bytes(Ppm(false)), "a.ppm", ReadPnm, false, false, false, true, 0,
+       magic("P3")},
+      {"Bmp", ImageFileFormat::Bmp, {}, "a.bmp", ReadBmp, false, true, true, false, 0, none},
+      {"PngDefault", ImageFileFormat::Png, {}, "a.png", ReadPng, false, true, true, true, 0, interlaced(false)},
+      {"PngStored", ImageFileFormat::Png, Bytes(Png(false, 0)), "a.png", ReadPng, false, true, true, true, 0,
+       interlaced(false)},
+      {"PngLevel9", ImageFileFormat::Png, Bytes(Png(false, 9)), "a.png", ReadPng, false, true, true, true, 0,
+       interlaced(false)},
+      {"PngAdam7", ImageFileFormat::Png, Bytes(Png(true, 6)), "a.png", ReadPng, false, true, true, true, 0,
+       interlaced(true)},
+      {"PngAdam7Stored", ImageFileFormat::Png, Bytes(Png(true, 0)), "a.png", ReadPng, false, true, true, true, 0,
+       interlaced(true)},
+      {"TiffNone", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::NONE)), "a.tif", ReadTiff, false, true,
+       true, true, 0, tiffTag(1)},
+      {"TiffPackBits", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::PACKBITS)), "a.tif", ReadTiff, false,
+       true, true, true, 0, tiffTag(32773)},
+      {"TiffDeflate", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::DEFLATE)), "a.tif", ReadTiff, false,
+       true, true, true, 0, tiffTag(32946)},
+      {"TiffAdobeDeflate", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::ADOBE_DEFLATE)), "a.tif",
+       ReadTiff, false, true, true, true, 0, tiffTag(8)},
+      {"TiffLzwDefault", ImageFileFormat::Tiff, {}, "a.tiff", ReadTiff, false, true, true, true, 0, tiffTag(5)},
+      {"Jp2Lossless", ImageFileFormat::Jpeg2000, Bytes(Jp2(1)), "a.jp2", ReadJpeg2000, false, true, true, true, 0,
+       magic("JP2")},
+      {"J2kLossless", ImageFileFormat::Jpeg2000, Bytes(Jp2(1)), "a.j2k", ReadJpeg2000, false, true, true, true, 0,
+       magic("J2K")},
+      {"FromExtension", ImageFileFormat::FromFileExtension, {}, "a.PNG", ReadPng, false, true, true, true, 0, none},
+  };
+}
+
+std::vector<Case> LossyCases() {
+  auto tiff = [](uint32_t photometricColour) {
+    return [photometricColour](const DecodedImage& d) {
+      EXPECT_EQ(7u, d.compressionTag);
+      EXPECT_EQ(d.channels == 1 ? 1u : (d.channels == 3 ? photometricColour : 2u), d.photometric);
+    };
+  };
+  auto progressive = [](bool on) { return [on](const DecodedImage& d) { EXPECT_EQ(on, d.progressive); }; };
+  auto none = [](const DecodedImage&) {};
+  return {
+      {"JpegDefault", ImageFileFormat::Jpeg, {}, "a.jpg", ReadJpeg, false, true, false, false, 8, progressive(false)},
+      {"JpegProgressive95", ImageFileFormat::Jpeg, Bytes(Jpeg(true, 95)), "a.jpeg", ReadJpeg, false, true, false,
+       false, 4, progressive(true)},
+      {"TiffJpeg", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::JPEG)), "a.tif", ReadTiff, false, true,
+       true, false, 8, tiff(6)},
+      {"Jp2Ratio16", ImageFileFormat::Jpeg2000, {}, "a.jp2", ReadJpeg2000, false, true, true, true, 10, none},
+  };
+}
+
+constexpr SampleLayout kLayouts[] = {SampleLayout::Mono8, SampleLayout::Mono16, SampleLayout::RGB8,
+                                     SampleLayout::BGR8,  SampleLayout::RGBa8,  SampleLayout::BGRa8,
+                                     SampleLayout::RGB16, SampleLayout::BGR16,  SampleLayout::RGBa16,
+                                     SampleLayout::BGRa16};
+
+const char* LayoutName(SampleLayout layout) {
+  static const char* const names[] = {"Mono8", "Mono16", "RGB8",  "BGR8",   "RGBa8",
+                                      "BGRa8", "RGB16",  "BGR16", "RGBa16", "BGRa16"};
+  return names[static_cast<int>(layout)];
+}
+
+class RoundTrip : public SaveTest {
+ protected:
+  void Check(const Case& c, bool smooth, uint32_t width, uint32_t height) {
+    for (SampleLayout layout : kLayouts) {
+      SCOPED_TRACE(std::string(c.name) + " " + LayoutName(layout));
+      const TestImage image(layout, width, height, smooth);
+      if (c.greyOnly && image.Color()) continue;
+      const std::string path = Path(c.fileName);
+      WriteImageFile(path, c.format, image.View(), c.options.empty() ? nullptr : c.options.data());
+      const DecodedImage decoded = c.read(path);
+      const uint32_t channels = !image.Color() ? (c.keepsGrey ? 1 : 3) : (image.Alpha() && c.keepsAlpha ? 4 : 3);
+      EXPECT_EQ(channels, decoded.channels);
+      EXPECT_EQ(image.Bits() == 16 && c.keepsSixteen ? 16u : 8u, decoded.bits);
+      EXPECT_LE(LargestDifference(image, decoded), decoded.bits == 16 ? c.tolerance * 257 : c.tolerance);
+      c.checkFile(decoded);
+    }
+  }
+};
+
+TEST_F(RoundTrip, LosslessFormatsKeepEverySample) {
+  for (const Case& c : Cases()) Check(c, false, 37, 11);
+}
+
+TEST_F(RoundTrip, LossyFormatsStayCloseToSmoothImages) {
+  for (const Case& c : LossyCases()) Check(c, true, 63, 47);
+}
+
+TEST_F(RoundTrip, IndexedBitmapsAreExactForFewColoursAndCloseForMany) {
+  const BMPOption indexed = Bmp(true);
+  // 37 x 11 with colours repeating every 6 columns and 5 rows: 30 colours, an exact palette.
+  TestImage few(SampleLayout::BGR8, 37, 11);
+  for (uint32_t y = 0; y < 11; ++y) {
+    for (uint32_t x = 0; x < 37; ++x) {
+      std::memcpy(&const_cast<std::vector<uint8_t>&>(few.Bytes())[few.Stride() * y + 3 * x],
+                  &few.Bytes()[few.Stride() * (y % 5) + 3 * (x % 6)], 3);
+    }
+  }
+  WriteImageFile(Path("few.bmp"), ImageFileFormat::Bmp, few.View(), &indexed);
+  const DecodedImage exact = ReadBmp(Path("few.bmp"));
+  EXPECT_EQ(8u, exact.bitsPerPixel);
+  EXPECT_EQ(0u, LargestDifference(few, exact));
+
+  // A smooth 64 x 48 image holds about 3000 colours; median cut keeps each within a few steps.
+  for (SampleLayout layout : {SampleLayout::RGB8, SampleLayout::BGRa16}) {
+    SCOPED_TRACE(LayoutName(layout));
+    const TestImage many(layout, 64, 48, true);
+    WriteImageFile(Path("many.bmp"), ImageFileFormat::Bmp, many.View(), &indexed);
+    const DecodedImage close = ReadBmp(Path("many.bmp"));
+    EXPECT_EQ(8u, close.bitsPerPixel);
+    EXPECT_EQ(3u, close.channels);
+    EXPECT_LE(LargestDifference(many, close), 12u);
+  }
+}
+
+TEST_F(RoundTrip, RawWritesTheRowsWithoutTheirPadding) {
+  for (SampleLayout layout : kLayouts) {
+    SCOPED_TRACE(LayoutName(layout));
+    const TestImage image(layout, 37, 11);
+    WriteImageFile(Path("a.raw"), ImageFileFormat::FromFileExtension, image.View(), nullptr);
+    const std::vector<uint8_t> bytes = ReadBytes(Path("a.raw"));
+    const uint64_t rowBytes = image.Stride() - 5;
+    ASSERT_EQ(rowBytes * 11, bytes.size());
+    for (uint32_t y = 0; y < 11; ++y) {
+      EXPECT_EQ(0, std::memcmp(&bytes[rowBytes * y], &image.Bytes()[image.Stride() * y], rowBytes));
+    }
+  }
+  const uint8_t data[] = {1, 2, 3, 0, 255};
+  Detail::WriteRawFile(Path("b.bin"), data, sizeof data);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + sizeof data), ReadBytes(Path("b.bin")));
+  Detail::WriteRawFile(Path("empty.bin"), nullptr, 0);
+  EXPECT_TRUE(ReadBytes(Path("empty.bin")).empty());
+}
+
+}  // namespace
+}  // namespace KestravonTest
