@@ -1,11 +1,11 @@
 #include "Detail/NodeLog.h"
 
+#include <KestravonNET/ManagedLogger.h>
+
 namespace KestravonNET::GenApi::Detail {
 
 void LogDebug(const std::string& message) {
-  // The managed logger is not part of the library yet; until it is, the
-  // node layer's debug lines go nowhere.
-  (void)message;
+  ManagedLogger::Instance().log(ManagedLoggingLevel::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, message);
 }
 
 }  // namespace KestravonNET::GenApi::Detail
