@@ -1,0 +1,144 @@
+#pragma once
+// The object layer's view of one native node map. Bound to a native map
+// (Handle) or owning one loaded from GenICam XML, it wraps every native node
+// once, keeps the wrappers under their qualified names, and hands out those
+// same objects on every lookup. To callers it is a read-only dictionary.
+//
+// A NodeMap lives in a shared_ptr: binding a handle needs it, since the
+// wrappers refer back to their map.
+
+#include <KestravonNET/GenApi/EnumerableFactory.h>
+#include <KestravonNET/GenApi/IDeviceInfo.h>
+#include <KestravonNET/GenApi/INodeMap.h>
+#include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/IDisposable.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Kestravon::GenApi {
+struct INodeMap;
+struct IDeviceInfo;
+class NodeMap;
+}  // namespace Kestravon::GenApi
+
+namespace KestravonNET::GenApi {
+
+namespace Helper {
+class CallbackRegistry;
+class NodeUpdatedHelper;
+}  // namespace Helper
+
+class NodeMap : public Helper::NodeEnumerableFactory,
+                public virtual INodeMap,
+                public virtual IDeviceInfo,
+                public Runtime::IDisposable,
+                public std::enable_shared_from_this<NodeMap> {
+ public:
+  NodeMap();
+  ~NodeMap() override;
+  NodeMap(const NodeMap&) = delete;
+  NodeMap& operator=(const NodeMap&) = delete;
+
+  // The native node map every operation acts on; no check.
+  NativeHandle Handle() const { return handleObject_; }
+  // A different handle disposes every wrapper of the table, destroys an owned
+  // native map, forgets the connected ports and fills the table anew. A
+  // handle that is no native node map: InvalidCastException "The given handle
+  // is not a valid INodeMap object", and nothing changes.
+  void Handle(NativeHandle handle);
+  // Loads into a new native map named "Device", which this object then owns.
+  // A failed load leaves everything as it was.
+  void LoadXMLFromFile(const std::string& filename);
+  void LoadXMLFromString(const std::string& xml);
+  bool Disposed() const { return disposed_; }
+
+  // The dictionary view; every member runs the liveness check.
+  int32_t Count() const override;
+  // Qualified names only.
+  bool ContainsKey(const std::string& name) const override;
+  bool TryGetValue(const std::string& name, std::shared_ptr<INode>& node) const override;
+  // Any name the native map resolves: the cached wrapper, or null with a
+  // debug log line when there is no such node.
+  std::shared_ptr<INode> operator[](const std::string& name) const override;
+  std::vector<std::string> Keys() const override;
+  std::vector<std::shared_ptr<INode>> Values() const override;
+  bool Contains(const NodePair& pair) const override;
+  void CopyTo(std::vector<NodePair>& array, int32_t index) const override;
+  // Always true, without a check.
+  bool IsReadOnly() const override { return true; }
+  // NotSupportedException "Dictionary is read-only." ...
+  void SetItem(const std::string& name, const std::shared_ptr<INode>& node) override;
+  void Add(const std::string& name, const std::shared_ptr<INode>& node) override;
+  bool Remove(const std::string& name) override;
+  // ... and "Collection is read-only.".
+  void Add(const NodePair& pair) override;
+  bool Remove(const NodePair& pair) override;
+  void Clear() override;
+
+  // Connects the port under a port name ("Device" for the second form) and
+  // keeps it until it is disposed or the handle changes.
+  void Connect(const std::shared_ptr<Port>& port, const std::string& name) override;
+  void Connect(const std::shared_ptr<Port>& port) override;
+  void InvalidateNodes() override;
+  void Poll(int64_t elapsedTime) override;
+
+  // The device information of a map of the engine's own class; any other
+  // native map fails with a KestravonException.
+  std::string ModelName() const override;
+  std::string VendorName() const override;
+  std::string ToolTip() const override;
+  std::string StandardNameSpace() const override;
+  GenApi::Version GenApiVersion() const override;
+  int16_t GenApiBuild() const override;
+  GenApi::Version SchemaVersion() const override;
+  GenApi::Version DeviceVersion() const override;
+  std::string ProductGuid() const override;
+  std::string VersionGuid() const override;
+
+  void Dispose() override;
+
+  using INodeMap::Add;
+  using INodeMap::GetNode;
+  using INodeMap::Remove;
+
+ protected:
+  void Disposed(bool value) { disposed_ = value; }
+  std::unique_ptr<Runtime::IEnumerator<NodePair>> DoGetEnumerator() const override;
+
+ private:
+  friend class Helper::NodeUpdatedHelper;
+
+  void CheckStatus() const;
+  void SweepPorts() const;
+  // owned, when given, is the native map behind handle, which this object
+  // then owns.
+  void ChangeHandle(NativeHandle handle, ::Kestravon::GenApi::INodeMap* nodeMap,
+                    std::unique_ptr<::Kestravon::GenApi::NodeMap> owned);
+  void FillTable();
+  void ReleaseTable();
+  ::Kestravon::GenApi::IDeviceInfo& DeviceInfo() const;
+  void Load(const std::function<void(::Kestravon::GenApi::NodeMap&)>& load);
+
+  NativeHandle handleObject_ = nullptr;
+  ::Kestravon::GenApi::INodeMap* nodeMapHandle = nullptr;
+  ::Kestravon::GenApi::IDeviceInfo* deviceInfo = nullptr;
+  std::unique_ptr<::Kestravon::GenApi::NodeMap> nodeMapPtr;
+  bool disposed_ = false;
+  // The wrapper table, in fill order, and its index by qualified name.
+  std::vector<NodePair> nodeDict;
+  std::unordered_map<std::string, size_t> nodeIndex_;
+  // Connected ports by port name, in connection order; the sweep drops
+  // disposed ones, so it changes even in const operations.
+  mutable std::vector<std::pair<std::string, std::shared_ptr<Port>>> portDict;
+  // The Updated bridges registered on nodes of the current native map, so a
+  // handle change can deregister them while the native map still exists.
+  std::shared_ptr<Helper::CallbackRegistry> callbackBridges_;
+};
+
+}  // namespace KestravonNET::GenApi

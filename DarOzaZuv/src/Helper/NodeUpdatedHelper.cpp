@@ -1,0 +1,61 @@
+#include "Helper/NodeUpdatedHelper.h"
+
+#include <Kestravon/GenApi/NodeCallback.h>
+#include <KestravonNET/Detail/Guard.h>
+#include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/GenApi/NodeMap.h>
+
+namespace KestravonNET::GenApi::Helper {
+
+namespace native = ::Kestravon::GenApi;
+using KestravonNET::Detail::CallbackCall;
+namespace Sites = KestravonNET::Detail::CallbackSites;
+
+void CallbackRegistry::DetachAll() {
+  // Detach removes nothing from the set; take the set first all the same.
+  const std::unordered_set<NodeUpdatedHelper*> bridges = std::move(bridges_);
+  bridges_.clear();
+  for (NodeUpdatedHelper* bridge : bridges) bridge->Detach();
+}
+
+NodeUpdatedHelper::NodeUpdatedHelper(const std::shared_ptr<Node>& node) : node_(node) {
+  // Handle() is read directly so that a disposed wrapper reports itself to the
+  // subscriber as such.
+  nativeNode_ = dynamic_cast<native::INode*>(node->Handle());
+  native::CNodeCallback* callback =
+      native::make_NodeCallback(nativeNode_, *this, &NodeUpdatedHelper::FeatureUpdated, native::cbPostInsideLock);
+  try {
+    callbackHandle_ = KestravonNET::Detail::NodeCall([&] { return nativeNode_->RegisterCallback(callback); });
+  } catch (...) {
+    callback->Destroy();
+    throw;
+  }
+  if (const std::shared_ptr<GenApi::NodeMap> map = node->nodeMap_.lock()) {
+    registry_ = map->callbackBridges_;
+    registry_->Add(this);
+  }
+}
+
+NodeUpdatedHelper::~NodeUpdatedHelper() {
+  Detach();
+  if (registry_) registry_->Remove(this);
+}
+
+void NodeUpdatedHelper::Detach() {
+  if (callbackHandle_ == 0) return;
+  // The node the callback was registered on; it still exists, since the
+  // wrapper's map detaches its bridges before it leaves its native map.
+  try {
+    nativeNode_->DeregisterCallback(callbackHandle_);
+  } catch (...) {
+  }
+  callbackHandle_ = 0;
+}
+
+void NodeUpdatedHelper::FeatureUpdated(native::INode*) {
+  CallbackCall(Sites::Raise, [&] {
+    if (const std::shared_ptr<Node> node = node_.lock()) node->raise_Updated(node);
+  });
+}
+
+}  // namespace KestravonNET::GenApi::Helper

@@ -1,0 +1,388 @@
+#include <Kestravon/GenApi/INode.h>
+#include <Kestravon/GenApi/INodeMap.h>
+#include <Kestravon/GenApi/IPort.h>
+#include <Kestravon/GenApi/NodeMap.h>
+#include <KestravonNET/Detail/Guard.h>
+#include <KestravonNET/GenApi/NodeMap.h>
+#include <KestravonNET/GenApi/Port.h>
+#include <KestravonNET/KestravonException.h>
+#include <KestravonNET/Runtime/Exceptions.h>
+#include <KestravonNET/Runtime/Trace.h>
+#include <KestravonNET/StringTools.h>
+
+#include <algorithm>
+
+#include "Detail/NodeFactory.h"
+#include "Detail/NodeLog.h"
+#include "Helper/NodeUpdatedHelper.h"
+
+namespace KestravonNET::GenApi {
+
+namespace native = ::Kestravon::GenApi;
+using KestravonNET::Detail::NodeCall;
+
+namespace {
+
+constexpr const char* kNotInitialized = "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
+constexpr const char* kDictionaryReadOnly = "Dictionary is read-only.";
+constexpr const char* kCollectionReadOnly = "Collection is read-only.";
+constexpr const char* kDefaultPortName = "Device";
+
+// Walks a snapshot of the table, so that the enumeration stays valid whatever
+// happens to the map meanwhile.
+class TableEnumerator final : public Runtime::IEnumerator<NodePair> {
+ public:
+  explicit TableEnumerator(std::vector<NodePair> entries) : entries_(std::move(entries)) {}
+  bool MoveNext() override {
+    if (next_ >= entries_.size()) return false;
+    current_ = next_++;
+    return true;
+  }
+  NodePair Current() const override { return entries_.at(current_); }
+  void Reset() override { next_ = 0; }
+
+ private:
+  std::vector<NodePair> entries_;
+  size_t next_ = 0;
+  size_t current_ = 0;
+};
+
+native::IPort* NativePortOf(const std::shared_ptr<Port>& port) {
+  if (!port) throw Runtime::NullReferenceException();
+  return dynamic_cast<native::IPort*>(port->Handle());
+}
+
+}  // namespace
+
+NodeMap::NodeMap() : callbackBridges_(std::make_shared<Helper::CallbackRegistry>()) {}
+
+NodeMap::~NodeMap() {
+  try {
+    ChangeHandle(nullptr, nullptr, nullptr);
+  } catch (...) {
+  }
+}
+
+void NodeMap::Dispose() {
+  try {
+    ChangeHandle(nullptr, nullptr, nullptr);
+  } catch (...) {
+  }
+  disposed_ = true;
+}
+
+void NodeMap::Handle(NativeHandle handle) {
+  if (handle == handleObject_) return;
+  native::INodeMap* nodeMap = dynamic_cast<native::INodeMap*>(handle);
+  if (handle != nullptr && nodeMap == nullptr) {
+    throw Runtime::InvalidCastException("The given handle is not a valid INodeMap object");
+  }
+  ChangeHandle(handle, nodeMap, nullptr);
+}
+
+void NodeMap::ReleaseTable() {
+  for (const NodePair& entry : nodeDict) {
+    if (auto* node = dynamic_cast<Runtime::IDisposable*>(entry.second.get())) node->Dispose();
+  }
+  nodeDict.clear();
+  nodeIndex_.clear();
+}
+
+void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::unique_ptr<native::NodeMap> owned) {
+  if (handle != nullptr && weak_from_this().expired()) {
+    throw Runtime::InvalidOperationException("A NodeMap must be owned by a std::shared_ptr to bind a native node map");
+  }
+  ReleaseTable();
+  // Wrappers outside the table may still listen on nodes of the map being left.
+  callbackBridges_->DetachAll();
+  // Ports connected through this object must not stay behind in a native map
+  // that outlives it: they would be called after they are gone.
+  if (!nodeMapPtr && nodeMapHandle != nullptr) {
+    for (const auto& [name, port] : portDict) {
+      try {
+        nodeMapHandle->Connect(nullptr, ToNative(name));
+      } catch (...) {
+      }
+    }
+  }
+  nodeMapPtr = std::move(owned);
+  portDict.clear();
+  handleObject_ = handle;
+  nodeMapHandle = nodeMap;
+  auto* engineMap = dynamic_cast<native::NodeMap*>(handle);
+  deviceInfo = engineMap != nullptr ? static_cast<native::IDeviceInfo*>(engineMap) : nullptr;
+  if (nodeMapHandle != nullptr) FillTable();
+}
+
+void NodeMap::FillTable() {
+  native::NodeList_t nodes;
+  NodeCall([&] { nodeMapHandle->GetNodes(nodes); });
+  const std::shared_ptr<NodeMap> self = shared_from_this();
+  std::vector<std::shared_ptr<INode>> wrappers;
+  wrappers.reserve(nodes.size());
+  for (native::INode* node : nodes) {
+    try {
+      if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) wrappers.push_back(std::move(wrapper));
+    } catch (const std::exception& e) {
+      Runtime::Trace::WriteLine(e.what());
+    }
+  }
+  nodeDict.clear();
+  nodeIndex_.clear();
+  nodeDict.reserve(wrappers.size());
+  nodeIndex_.reserve(wrappers.size());
+  for (std::shared_ptr<INode>& wrapper : wrappers) {
+    std::string name = wrapper->QualifiedName();
+    if (!nodeIndex_.emplace(name, nodeDict.size()).second) {
+      // No half-filled table: the map stays bound, with no wrappers.
+      for (const std::shared_ptr<INode>& built : wrappers) {
+        if (auto* node = dynamic_cast<Runtime::IDisposable*>(built.get())) node->Dispose();
+      }
+      nodeDict.clear();
+      nodeIndex_.clear();
+      throw Runtime::DuplicateKeyException();
+    }
+    nodeDict.emplace_back(std::move(name), std::move(wrapper));
+  }
+}
+
+void NodeMap::Load(const std::function<void(native::NodeMap&)>& load) {
+  auto loaded = std::make_unique<native::NodeMap>(kDefaultPortName);
+  NodeCall([&] { load(*loaded); });
+  native::NodeMap* raw = loaded.get();
+  ChangeHandle(static_cast<native::INodeMap*>(raw), raw, std::move(loaded));
+}
+
+void NodeMap::LoadXMLFromFile(const std::string& filename) {
+  const auto path = ToNative(filename);
+  Load([&](native::NodeMap& map) { map.LoadXMLFromFile(path); });
+}
+
+void NodeMap::LoadXMLFromString(const std::string& xml) {
+  const auto text = ToNative(xml);
+  Load([&](native::NodeMap& map) { map.LoadXMLFromString(text); });
+}
+
+void NodeMap::CheckStatus() const {
+  if (nodeMapHandle == nullptr) throw Runtime::InvalidOperationException(kNotInitialized);
+  if (disposed_) throw Runtime::InvalidOperationException("NodeMap has been disposed");
+  SweepPorts();
+}
+
+void NodeMap::SweepPorts() const {
+  std::vector<std::string> dead;
+  for (const auto& [name, port] : portDict) {
+    if (port->Handle() == nullptr) dead.push_back(name);
+  }
+  if (dead.empty()) return;
+  for (const std::string& name : dead) {
+    try {
+      nodeMapHandle->Connect(nullptr, ToNative(name));
+    } catch (...) {
+    }
+  }
+  std::erase_if(portDict, [&](const auto& entry) {
+    return std::find(dead.begin(), dead.end(), entry.first) != dead.end();
+  });
+  const_cast<NodeMap*>(this)->InvalidateNodes();
+}
+
+int32_t NodeMap::Count() const {
+  CheckStatus();
+  return static_cast<int32_t>(nodeDict.size());
+}
+
+bool NodeMap::ContainsKey(const std::string& name) const {
+  CheckStatus();
+  return nodeIndex_.contains(name);
+}
+
+bool NodeMap::TryGetValue(const std::string& name, std::shared_ptr<INode>& node) const {
+  CheckStatus();
+  const auto found = nodeIndex_.find(name);
+  if (found == nodeIndex_.end()) return false;
+  node = nodeDict[found->second].second;
+  return true;
+}
+
+std::shared_ptr<INode> NodeMap::operator[](const std::string& name) const {
+  CheckStatus();
+  // Not guarded: a native failure of the lookup passes through.
+  native::INode* node = nodeMapHandle->GetNode(ToNative(name));
+  if (node == nullptr) {
+    Detail::LogDebug("Node with given name not present: " + name);
+    return nullptr;
+  }
+  const std::string qualified = ToManaged(node->GetName(true));
+  const auto found = nodeIndex_.find(qualified);
+  if (found == nodeIndex_.end()) throw Runtime::KeyNotFoundException();
+  return nodeDict[found->second].second;
+}
+
+std::vector<std::string> NodeMap::Keys() const {
+  CheckStatus();
+  std::vector<std::string> keys;
+  keys.reserve(nodeDict.size());
+  for (const NodePair& entry : nodeDict) keys.push_back(entry.first);
+  return keys;
+}
+
+std::vector<std::shared_ptr<INode>> NodeMap::Values() const {
+  CheckStatus();
+  std::vector<std::shared_ptr<INode>> values;
+  values.reserve(nodeDict.size());
+  for (const NodePair& entry : nodeDict) values.push_back(entry.second);
+  return values;
+}
+
+bool NodeMap::Contains(const NodePair& pair) const {
+  CheckStatus();
+  const auto found = nodeIndex_.find(pair.first);
+  return found != nodeIndex_.end() && nodeDict[found->second].second == pair.second;
+}
+
+void NodeMap::CopyTo(std::vector<NodePair>& array, int32_t index) const {
+  CheckStatus();
+  if (index < 0) throw Runtime::ArgumentException("Index is less than zero.", "index");
+  if (array.size() < static_cast<size_t>(index) + nodeDict.size()) {
+    throw Runtime::ArgumentException(
+        "Destination array is not long enough to copy all the items in the collection. Check array index and length.");
+  }
+  std::copy(nodeDict.begin(), nodeDict.end(), array.begin() + index);
+}
+
+void NodeMap::SetItem(const std::string&, const std::shared_ptr<INode>&) {
+  throw Runtime::NotSupportedException(kDictionaryReadOnly);
+}
+void NodeMap::Add(const std::string&, const std::shared_ptr<INode>&) {
+  throw Runtime::NotSupportedException(kDictionaryReadOnly);
+}
+bool NodeMap::Remove(const std::string&) { throw Runtime::NotSupportedException(kDictionaryReadOnly); }
+void NodeMap::Add(const NodePair&) { throw Runtime::NotSupportedException(kCollectionReadOnly); }
+bool NodeMap::Remove(const NodePair&) { throw Runtime::NotSupportedException(kCollectionReadOnly); }
+void NodeMap::Clear() { throw Runtime::NotSupportedException(kCollectionReadOnly); }
+
+std::unique_ptr<Runtime::IEnumerator<NodePair>> NodeMap::DoGetEnumerator() const {
+  CheckStatus();
+  return std::make_unique<TableEnumerator>(nodeDict);
+}
+
+void NodeMap::Connect(const std::shared_ptr<Port>& port, const std::string& name) {
+  CheckStatus();
+  native::IPort* nativePort = NativePortOf(port);
+  const auto nativeName = ToNative(name);
+  NodeCall([&] { nodeMapHandle->Connect(nativePort, nativeName); });
+  const auto same = std::find_if(portDict.begin(), portDict.end(), [&](const auto& entry) { return entry.first == name; });
+  if (same != portDict.end()) {
+    same->second = port;
+  } else {
+    portDict.emplace_back(name, port);
+  }
+}
+
+void NodeMap::Connect(const std::shared_ptr<Port>& port) {
+  CheckStatus();
+  native::IPort* nativePort = NativePortOf(port);
+  NodeCall([&] { nodeMapHandle->Connect(nativePort); });
+  const auto same =
+      std::find_if(portDict.begin(), portDict.end(), [](const auto& entry) { return entry.first == kDefaultPortName; });
+  if (same != portDict.end()) {
+    same->second = port;
+  } else {
+    portDict.emplace_back(kDefaultPortName, port);
+  }
+}
+
+void NodeMap::InvalidateNodes() {
+  CheckStatus();
+  NodeCall([&] { nodeMapHandle->InvalidateNodes(); });
+}
+
+void NodeMap::Poll(int64_t elapsedTime) {
+  CheckStatus();
+  NodeCall([&] { nodeMapHandle->Poll(elapsedTime); });
+}
+
+native::IDeviceInfo& NodeMap::DeviceInfo() const {
+  CheckStatus();
+  if (deviceInfo == nullptr) throw KestravonException("The node map has no device information");
+  return *deviceInfo;
+}
+
+namespace {
+Version ToVersion(const native::Version_t& version) {
+  // The unsigned native numbers are kept bit for bit: 65535 reads as -1.
+  return Version(static_cast<int16_t>(version.Major), static_cast<int16_t>(version.Minor),
+                 static_cast<int16_t>(version.SubMinor));
+}
+}  // namespace
+
+std::string NodeMap::ModelName() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] { return ToManaged(info.GetModelName()); });
+}
+
+std::string NodeMap::VendorName() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] { return ToManaged(info.GetVendorName()); });
+}
+
+std::string NodeMap::ToolTip() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] { return ToManaged(info.GetToolTip()); });
+}
+
+std::string NodeMap::StandardNameSpace() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] { return ToManaged(info.GetStandardNameSpace()); });
+}
+
+Version NodeMap::GenApiVersion() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] {
+    native::Version_t version;
+    uint16_t build = 0;
+    info.GetGenApiVersion(version, build);
+    return ToVersion(version);
+  });
+}
+
+int16_t NodeMap::GenApiBuild() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] {
+    native::Version_t version;
+    uint16_t build = 0;
+    info.GetGenApiVersion(version, build);
+    return static_cast<int16_t>(build);
+  });
+}
+
+Version NodeMap::SchemaVersion() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] {
+    native::Version_t version;
+    info.GetSchemaVersion(version);
+    return ToVersion(version);
+  });
+}
+
+Version NodeMap::DeviceVersion() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] {
+    native::Version_t version;
+    info.GetDeviceVersion(version);
+    return ToVersion(version);
+  });
+}
+
+std::string NodeMap::ProductGuid() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] { return ToManaged(info.GetProductGuid()); });
+}
+
+std::string NodeMap::VersionGuid() const {
+  native::IDeviceInfo& info = DeviceInfo();
+  return NodeCall([&] { return ToManaged(info.GetVersionGuid()); });
+}
+
+}  // namespace KestravonNET::GenApi

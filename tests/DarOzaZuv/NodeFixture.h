@@ -1,0 +1,87 @@
+#pragma once
+// A node map wrapper bound to a recording native map, and helpers to see what
+// a failing operation raised.
+
+#include <Kestravon/Exception.h>
+#include <Kestravon/Testing/RecordingNodeMap.h>
+#include <KestravonNET/GenApi/GenApi.h>
+#include <KestravonNET/KestravonException.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace NodeLayerTest {
+
+namespace native = Kestravon::GenApi;
+namespace rec = Kestravon::Testing;
+using namespace KestravonNET;
+using namespace KestravonNET::GenApi;
+
+// Runs f and returns the message of the exception of type E it raised.
+template <class E>
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    if constexpr (std::is_base_of_v<Runtime::Exception, E>) {
+      return e.Message();
+    } else {
+      return e.what();
+    }
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "raised another exception: " << e.what();
+    return {};
+  } catch (...) {
+    ADD_FAILURE() << "raised something that is no exception";
+    return {};
+  }
+  ADD_FAILURE() << "raised nothing";
+  return {};
+}
+
+// Runs f, expecting a KestravonException, and returns it.
+inline KestravonException KestravonErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const KestravonException& e) {
+    return e;
+  } catch (...) {
+    ADD_FAILURE() << "raised something else";
+    return KestravonException();
+  }
+  ADD_FAILURE() << "raised nothing";
+  return KestravonException();
+}
+
+// Runs f, expecting a native exception, and returns it.
+inline Kestravon::Exception NativeErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Kestravon::Exception& e) {
+    return e;
+  } catch (...) {
+    ADD_FAILURE() << "raised something else";
+    return Kestravon::Exception();
+  }
+  ADD_FAILURE() << "raised nothing";
+  return Kestravon::Exception();
+}
+
+class BoundMap : public ::testing::Test {
+ protected:
+  // Adds nodes to the native map, then binds the wrapper to it.
+  void Bind() { map->Handle(static_cast<native::INodeMap*>(&nativeMap)); }
+
+  template <class W>
+  std::shared_ptr<W> Get(const std::string& name) {
+    return map->GetNode<W>(name);
+  }
+
+  rec::RecordingNodeMap nativeMap;
+  std::shared_ptr<KestravonNET::GenApi::NodeMap> map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+};
+
+}  // namespace NodeLayerTest

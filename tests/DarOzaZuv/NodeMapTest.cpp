@@ -1,0 +1,285 @@
+#include <KestravonNET/Runtime/Exceptions.h>
+
+#include <cstring>
+
+#include "NodeFixture.h"
+
+namespace NodeLayerTest {
+namespace {
+
+constexpr const char* kUnbound = "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
+
+// An application port over a block of memory.
+class MemoryPort : public IntPtrPort {
+ public:
+  std::vector<uint8_t> memory = std::vector<uint8_t>(64);
+  void Read(void* buffer, int64_t address, int64_t length) override {
+    std::memcpy(buffer, memory.data() + address, static_cast<size_t>(length));
+  }
+  void Write(const void* buffer, int64_t address, int64_t length) override {
+    std::memcpy(memory.data() + address, buffer, static_cast<size_t>(length));
+  }
+  using IntPtrPort::Read;
+  using IntPtrPort::Write;
+};
+
+class NodeMaps : public BoundMap {};
+
+TEST_F(NodeMaps, ANewMapIsUnbound) {
+  EXPECT_EQ(nullptr, map->Handle());
+  EXPECT_TRUE(map->IsReadOnly());
+  EXPECT_FALSE(map->Disposed());
+  const std::vector<std::function<void()>> checked = {
+      [&] { map->Count(); }, [&] { (*map)["Gain"]; }, [&] { map->InvalidateNodes(); }, [&] { map->Poll(1); },
+      [&] { map->ModelName(); }, [&] { map->GetNode<IInteger>("Gain"); }, [&] { map->begin(); },
+  };
+  for (const auto& act : checked) EXPECT_EQ(kUnbound, MessageOf<Runtime::InvalidOperationException>(act));
+}
+
+TEST_F(NodeMaps, TheFactoryChoosesOneWrapperPerNodeInAFixedOrder) {
+  nativeMap.Add<rec::RecordingIntReg>("IntReg");
+  nativeMap.Add<rec::RecordingInteger>("Int");
+  nativeMap.Add<rec::RecordingStringReg>("StrReg");
+  nativeMap.Add<rec::RecordingString>("Str");
+  auto& enumeration = nativeMap.Add<rec::RecordingEnumeration>("Enum");
+  nativeMap.AddEntry(enumeration, "A", 1);
+  nativeMap.Add<rec::RecordingBoolean>("Bool");
+  nativeMap.Add<rec::RecordingCategory>("Cat");
+  nativeMap.Add<rec::RecordingFloatReg>("FloatReg");
+  nativeMap.Add<rec::RecordingFloat>("Float");
+  nativeMap.Add<rec::RecordingCommand>("Cmd");
+  nativeMap.Add<rec::RecordingPortNode>("Port");
+  nativeMap.Add<rec::RecordingRegister>("Reg");
+  nativeMap.Add<rec::RecordingNode>("Plain");
+  Bind();
+
+  struct Case {
+    const char* name;
+    std::function<bool(const std::shared_ptr<INode>&)> is;
+  };
+  const auto is = [](auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    return [](const std::shared_ptr<INode>& n) { return std::dynamic_pointer_cast<T>(n) != nullptr; };
+  };
+  const Case cases[] = {
+      {"IntReg", is((IntReg*)nullptr)},     {"Int", is((Integer*)nullptr)},
+      {"StrReg", is((StringReg*)nullptr)},  {"Str", is((StringNode*)nullptr)},
+      {"Enum", is((Enumeration*)nullptr)},  {"EnumEntry_Enum_A", is((EnumEntry*)nullptr)},
+      {"Bool", is((BoolNode*)nullptr)},     {"Cat", is((Category*)nullptr)},
+      {"FloatReg", is((FloatReg*)nullptr)}, {"Float", is((Float*)nullptr)},
+      {"Cmd", is((Command*)nullptr)},       {"Port", is((PortNode*)nullptr)},
+      {"Reg", is((Register*)nullptr)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto node = (*map)[c.name];
+    ASSERT_NE(nullptr, node);
+    EXPECT_TRUE(c.is(node));
+  }
+  // No wrapper for a node of no known kind: the table skips it and the
+  // lookup of a node the native map has reaches the table's own error.
+  EXPECT_EQ(13, map->Count());
+  EXPECT_FALSE(map->ContainsKey("Cust::Plain"));
+  EXPECT_THROW((*map)["Plain"], Runtime::KeyNotFoundException);
+  // A register-backed integer is an IntReg and never also an Integer.
+  EXPECT_EQ(nullptr, std::dynamic_pointer_cast<Integer>((*map)["IntReg"]));
+}
+
+TEST_F(NodeMaps, ANodeThatCannotBeWrappedIsSkippedWithATraceLine) {
+  nativeMap.Add<rec::RecordingInteger>("Good");
+  auto& bad = nativeMap.Add<rec::RecordingInteger>("Bad");
+  bad.fault = rec::Fault::Standard;  // its representation cannot be read
+  nativeMap.Add<rec::RecordingFloat>("Later");
+  testing::internal::CaptureStderr();
+  Bind();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_EQ("recorded failure\n", trace);
+  EXPECT_EQ((std::vector<std::string>{"Cust::Good", "Cust::Later"}), map->Keys());
+}
+
+TEST_F(NodeMaps, LookupsReturnTheCachedWrapper) {
+  auto& gain = nativeMap.Add<rec::RecordingInteger>("Gain");
+  nativeMap.Add<rec::RecordingFloat>("Exposure").nameSpace = native::Standard;
+  Bind();
+  const auto byName = (*map)["Gain"];
+  ASSERT_NE(nullptr, byName);
+  EXPECT_EQ(byName, (*map)["Cust::Gain"]);
+  EXPECT_EQ(byName, map->GetNode<IInteger>("Gain"));
+  EXPECT_EQ(byName, map->GetNode<Node>("Gain"));
+  EXPECT_FALSE(map->ContainsKey("Gain"));
+  EXPECT_TRUE(map->ContainsKey("Cust::Gain"));
+  std::shared_ptr<INode> found;
+  EXPECT_FALSE(map->TryGetValue("Gain", found));
+  EXPECT_TRUE(map->TryGetValue("Cust::Gain", found));
+  EXPECT_EQ(byName, found);
+  EXPECT_TRUE(map->Contains({"Cust::Gain", byName}));
+  EXPECT_FALSE(map->Contains({"Cust::Gain", (*map)["Exposure"]}));
+
+  EXPECT_EQ(nullptr, (*map)["Missing"]);
+  EXPECT_EQ(nullptr, map->GetNode<IInteger>("Missing"));
+  EXPECT_THROW(map->GetNode<IFloat>("Gain"), Runtime::InvalidCastException);
+
+  // Enumeration lists each pair once, in table order.
+  std::vector<NodePair> pairs;
+  for (const NodePair& pair : *map) pairs.push_back(pair);
+  ASSERT_EQ(2u, pairs.size());
+  EXPECT_EQ("Cust::Gain", pairs[0].first);
+  EXPECT_EQ(byName, pairs[0].second);
+  EXPECT_EQ("Std::Exposure", pairs[1].first);
+  EXPECT_EQ(map->Values(), (std::vector<std::shared_ptr<INode>>{pairs[0].second, pairs[1].second}));
+  std::vector<NodePair> copy(3);
+  map->CopyTo(copy, 1);
+  EXPECT_EQ(pairs[1], copy[2]);
+  EXPECT_THROW(map->CopyTo(copy, 2), Runtime::ArgumentException);
+  (void)gain;
+}
+
+TEST_F(NodeMaps, TheDictionaryViewIsReadOnly) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  const auto node = (*map)["Gain"];
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[&] { map->SetItem("Cust::Gain", node); }, "Dictionary is read-only."},
+      {[&] { map->Add("X", node); }, "Dictionary is read-only."},
+      {[&] { map->Remove("Cust::Gain"); }, "Dictionary is read-only."},
+      {[&] { map->Add(NodePair{"X", node}); }, "Collection is read-only."},
+      {[&] { map->Remove(NodePair{"Cust::Gain", node}); }, "Collection is read-only."},
+      {[&] { map->Clear(); }, "Collection is read-only."},
+  };
+  for (const auto& [act, message] : cases) EXPECT_EQ(message, MessageOf<Runtime::NotSupportedException>(act));
+  EXPECT_EQ(1, map->Count());
+  // Even an unbound map refuses with these messages.
+  EXPECT_EQ("Collection is read-only.",
+            MessageOf<Runtime::NotSupportedException>([] { KestravonNET::GenApi::NodeMap().Clear(); }));
+}
+
+TEST_F(NodeMaps, RebindingKeepsOrReplacesTheWrappers) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  rec::RecordingNodeMap second;
+  second.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  const auto first = (*map)["Gain"];
+  Bind();
+  EXPECT_EQ(first, (*map)["Gain"]);
+
+  map->Handle(static_cast<native::INodeMap*>(&second));
+  const auto replaced = (*map)["Gain"];
+  EXPECT_NE(first, replaced);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Node>(first)->Disposed());
+  EXPECT_EQ(static_cast<NativeHandle>(static_cast<native::INodeMap*>(&second)), map->Handle());
+
+  rec::RecordingPort notAMap;
+  EXPECT_EQ("The given handle is not a valid INodeMap object",
+            MessageOf<Runtime::InvalidCastException>([&] { map->Handle(&notAMap); }));
+  EXPECT_EQ(replaced, (*map)["Gain"]);
+  map->Handle(nullptr);
+  EXPECT_EQ(kUnbound, MessageOf<Runtime::InvalidOperationException>([&] { map->Count(); }));
+
+  // Binding needs the map to be owned by a shared_ptr: its wrappers refer to it.
+  KestravonNET::GenApi::NodeMap unowned;
+  EXPECT_THROW(unowned.Handle(static_cast<native::INodeMap*>(&second)), Runtime::InvalidOperationException);
+  EXPECT_EQ(nullptr, unowned.Handle());
+}
+
+TEST_F(NodeMaps, DisposalDisposesTheWrappersAndEndsTheMap) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  const auto node = std::dynamic_pointer_cast<Integer>((*map)["Gain"]);
+  map->Dispose();
+  map->Dispose();
+  EXPECT_TRUE(map->Disposed());
+  EXPECT_TRUE(node->Disposed());
+  EXPECT_EQ("Node has been disposed", MessageOf<Runtime::InvalidOperationException>([&] { node->Value(); }));
+  // Disposal clears the handle first, so the map reports itself unbound.
+  EXPECT_EQ(kUnbound, MessageOf<Runtime::InvalidOperationException>([&] { map->Count(); }));
+  EXPECT_EQ(nullptr, map->Handle());
+  // A handle written afterwards binds, but the map stays disposed.
+  Bind();
+  EXPECT_EQ("NodeMap has been disposed", MessageOf<Runtime::InvalidOperationException>([&] { map->Count(); }));
+}
+
+TEST_F(NodeMaps, MapOperationsReachTheNativeMap) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  map->Poll(1234);
+  EXPECT_EQ(std::vector<int64_t>{1234}, nativeMap.polls);
+  map->InvalidateNodes();
+  EXPECT_EQ(1, nativeMap.invalidations);
+  const auto port = std::make_shared<MemoryPort>();
+  map->Connect(port);
+  map->Connect(port, "Aux");
+  ASSERT_EQ(2u, nativeMap.connections.size());
+  EXPECT_EQ("Device", nativeMap.connections[0].second);
+  EXPECT_EQ("Aux", nativeMap.connections[1].second);
+  EXPECT_EQ(dynamic_cast<native::IPort*>(port->Handle()), nativeMap.connections[0].first);
+
+  nativeMap.fault = rec::Fault::Native;
+  nativeMap.faultCode = Kestravon::KESTRAVON_ERR_TIMEOUT;
+  EXPECT_EQ(Error::KESTRAVON_ERR_TIMEOUT, KestravonErrorOf([&] { map->Poll(1); }).ErrorCode());
+  nativeMap.fault = rec::Fault::Standard;
+  EXPECT_EQ("recorded failure", KestravonErrorOf([&] { map->InvalidateNodes(); }).Message());
+}
+
+TEST_F(NodeMaps, ADisposedPortIsDisconnectedOnceByTheNextCheckedOperation) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  const auto kept = std::make_shared<MemoryPort>();
+  const auto dropped = std::make_shared<MemoryPort>();
+  map->Connect(kept, "Keep");
+  map->Connect(dropped);
+  nativeMap.connections.clear();
+  map->Count();
+  EXPECT_TRUE(nativeMap.connections.empty());
+  EXPECT_EQ(0, nativeMap.invalidations);
+
+  dropped->Dispose();
+  map->Count();
+  ASSERT_EQ(1u, nativeMap.connections.size());
+  EXPECT_EQ(nullptr, nativeMap.connections[0].first);
+  EXPECT_EQ("Device", nativeMap.connections[0].second);
+  EXPECT_EQ(1, nativeMap.invalidations);
+  map->Count();
+  (*map)["Gain"];
+  EXPECT_EQ(1u, nativeMap.connections.size());
+  EXPECT_EQ(1, nativeMap.invalidations);
+}
+
+TEST_F(NodeMaps, PortsConnectedThroughTheMapLeaveABoundNativeMapWithIt) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  map->Connect(std::make_shared<MemoryPort>(), "Aux");
+  map.reset();
+  // The port object is gone with the map: the native map no longer holds it.
+  EXPECT_EQ(nullptr, nativeMap.PortNamed("Aux"));
+}
+
+TEST_F(NodeMaps, DeviceInformationNeedsTheEnginesMap) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  const KestravonException e = KestravonErrorOf([&] { map->VendorName(); });
+  EXPECT_EQ(Error::KESTRAVON_ERR_ERROR, e.ErrorCode());
+  EXPECT_EQ("The node map has no device information", e.Message());
+  EXPECT_THROW(map->GenApiVersion(), KestravonException);
+}
+
+TEST_F(NodeMaps, AFailedLoadLeavesTheMapAsItWas) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  const auto before = (*map)["Gain"];
+  EXPECT_THROW(map->LoadXMLFromString("<RegisterDescription"), KestravonException);
+  EXPECT_EQ(static_cast<NativeHandle>(static_cast<native::INodeMap*>(&nativeMap)), map->Handle());
+  EXPECT_EQ(before, (*map)["Gain"]);
+  EXPECT_FALSE(std::dynamic_pointer_cast<Node>(before)->Disposed());
+  EXPECT_THROW(map->LoadXMLFromFile("/nonexistent/device.xml"), KestravonException);
+  EXPECT_EQ(before, (*map)["Gain"]);
+}
+
+TEST(NodeMapVersion, PrintsItsThreeNumbers) {
+  EXPECT_EQ("1.2.3", Version(1, 2, 3).ToString());
+  Version v(3, 1, 0);
+  v.SubMinor(-1);
+  EXPECT_EQ("3.1.-1", v.ToString());
+}
+
+}  // namespace
+}  // namespace NodeLayerTest

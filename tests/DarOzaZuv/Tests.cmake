@@ -1,0 +1,2 @@
+# The node layer's tests, over recording native nodes and small XML fixtures.
+kestravon_test_executable(nodelayer_tests DarOzaZuv KestravonNET Kestravon_testsupport)

@@ -1,0 +1,231 @@
+// The node layer over the engine: a description loaded from XML, served by an
+// application port.
+
+#include <KestravonNET/ManagedLogger.h>
+#include <KestravonNET/Runtime/Exceptions.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "NodeFixture.h"
+#include "XmlFixture.h"
+
+namespace NodeLayerTest {
+namespace {
+
+class LoadedMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    map->LoadXMLFromString(kCameraXml);
+    map->Connect(port);
+  }
+
+  template <class W>
+  std::shared_ptr<W> Get(const std::string& name) {
+    return map->GetNode<W>(name);
+  }
+
+  std::shared_ptr<KestravonNET::GenApi::NodeMap> map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+  std::shared_ptr<MemoryPort> port = std::make_shared<MemoryPort>();
+};
+
+TEST_F(LoadedMap, EveryNodeGetsTheWrapperOfItsKind) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::shared_ptr<INode>&)> is;
+  };
+  const auto is = [](auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    return [](const std::shared_ptr<INode>& n) { return std::dynamic_pointer_cast<T>(n) != nullptr; };
+  };
+  const Case cases[] = {
+      {"Root", is((Category*)nullptr)},       {"Width", is((IntReg*)nullptr)},
+      {"Gain", is((Integer*)nullptr)},        {"Exposure", is((Float*)nullptr)},
+      {"Enable", is((BoolNode*)nullptr)},     {"Label", is((StringReg*)nullptr)},
+      {"Start", is((Command*)nullptr)},       {"Mode", is((Enumeration*)nullptr)},
+      {"Block", is((Register*)nullptr)},      {"Device", is((PortNode*)nullptr)},
+      {"EnumEntry_Mode_On", is((EnumEntry*)nullptr)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto node = (*map)[c.name];
+    ASSERT_NE(nullptr, node);
+    EXPECT_TRUE(c.is(node));
+    EXPECT_EQ(node, (*map)[node->QualifiedName()]);
+  }
+  // An entry is found by its node name only.
+  EXPECT_EQ(nullptr, (*map)["On"]);
+  EXPECT_EQ("On", Get<EnumEntry>("EnumEntry_Mode_On")->Symbolic());
+  // The table holds every node the engine lists.
+  std::vector<std::string> keys = map->Keys();
+  EXPECT_EQ(static_cast<size_t>(map->Count()), keys.size());
+  EXPECT_TRUE(map->ContainsKey(Get<INode>("Width")->QualifiedName()));
+}
+
+TEST_F(LoadedMap, DeviceInformationComesFromTheDescription) {
+  EXPECT_EQ("Model", map->ModelName());
+  EXPECT_EQ("Vendor", map->VendorName());
+  EXPECT_EQ("Tip", map->ToolTip());
+  EXPECT_EQ("GEV", map->StandardNameSpace());
+  EXPECT_EQ("1.1.0", map->SchemaVersion().ToString());
+  EXPECT_EQ("2.3.4", map->DeviceVersion().ToString());
+  EXPECT_EQ("11111111-2222-3333-4444-555555555555", map->ProductGuid());
+  EXPECT_EQ("66666666-7777-8888-9999-000000000000", map->VersionGuid());
+  const Version engine = map->GenApiVersion();
+  EXPECT_GE(engine.Major(), 0);
+  (void)map->GenApiBuild();
+}
+
+TEST_F(LoadedMap, ValuesTravelThroughTheApplicationPort) {
+  port->SetU32(0x10, 640);
+  const auto width = Get<IntReg>("Width");
+  EXPECT_EQ(640, width->Value());
+  EXPECT_EQ((std::pair<int64_t, int64_t>{0x10, 4}), port->reads.back());
+  *width = 800;
+  EXPECT_EQ(800u, port->U32(0x10));
+  EXPECT_EQ("Image width", width->ToolTip());
+
+  *Get<Enumeration>("Mode") = std::string("On");
+  EXPECT_EQ(1u, port->U32(0x34));
+  EXPECT_EQ("On", Get<Enumeration>("Mode")->Value().String());
+  EXPECT_EQ("Enum value entries are not consistent!", MessageOf<Runtime::ArgumentException>([&] {
+              Get<Enumeration>("Mode")->Value(EnumValue("Off", 1));
+            }));
+
+  *Get<BoolNode>("Enable") = true;
+  EXPECT_EQ(1u, port->U32(0x14));
+  Get<StringReg>("Label")->Value("cam");
+  EXPECT_EQ('c', port->memory[0x20]);
+  Get<Command>("Start")->Execute();
+  EXPECT_EQ(1u, port->U32(0x30));
+
+  Get<Register>("Block")->Write(std::vector<uint8_t>{1, 2, 3, 4});
+  std::vector<uint8_t> block;
+  Get<Register>("Block")->Read(block);
+  EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 4}), block);
+
+  const auto flag = Get<Integer>("Flag");
+  flag->FromString("true");
+  EXPECT_EQ(1, flag->Value());
+  EXPECT_EQ("True", flag->ToString());
+  EXPECT_EQ("us", Get<Float>("Exposure")->Unit());
+
+  const auto features = Get<Category>("Root")->Features();
+  ASSERT_EQ(3u, features.size());
+  EXPECT_EQ((*map)["Mode"], std::dynamic_pointer_cast<INode>(features[1]));
+}
+
+TEST_F(LoadedMap, VerifyWriteDecidesWhetherTheRangeIsChecked) {
+  const auto gain = Get<Integer>("Gain");
+  const KestravonException refused = KestravonErrorOf([&] { gain->Value(11); });
+  EXPECT_EQ(Error::GENICAM_ERR_OUT_OF_RANGE, refused.ErrorCode());
+  EXPECT_EQ(5, gain->Value());
+  gain->VerifyWrite(false);
+  gain->Value(11);
+  EXPECT_EQ(11, gain->Value());
+}
+
+TEST_F(LoadedMap, UpdatedFiresOncePerWriteWithTheInsideLockKind) {
+  const auto width = Get<IntReg>("Width");
+  std::vector<std::shared_ptr<INode>> seen;
+  const NodeEventHandler handler = [&](std::shared_ptr<INode> n) { seen.push_back(n); };
+  width->Updated() += handler;
+  width->Value(1024);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(std::static_pointer_cast<INode>(width), seen[0]);
+  width->Updated() -= handler;
+  width->Value(2048);
+  EXPECT_EQ(1u, seen.size());
+
+  // A subscriber's error reaches the writer through the engine unchanged.
+  width->Updated() += [](std::shared_ptr<INode>) {
+    throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "busy", Kestravon::KESTRAVON_ERR_BUSY));
+  };
+  const KestravonException e = KestravonErrorOf([&] { width->Value(4); });
+  EXPECT_EQ(Error::KESTRAVON_ERR_BUSY, e.ErrorCode());
+  EXPECT_EQ("DarOzaZuv\\NodeUpdatedHelper", std::get<std::string>(e.Data().Get("Native.FileName")));
+  EXPECT_EQ(44, std::get<int32_t>(e.Data().Get("Native.LineNumber")));
+}
+
+TEST_F(LoadedMap, PortErrorsPassTheEngineUnchanged) {
+  port->fail = [] {
+    throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
+  };
+  const KestravonException e = KestravonErrorOf([&] { Get<IntReg>("Width")->Value(); });
+  EXPECT_EQ(Error::KESTRAVON_ERR_IO, e.ErrorCode());
+  EXPECT_EQ("DarOzaZuv\\NativePort", std::get<std::string>(e.Data().Get("Native.FileName")));
+  EXPECT_EQ(78, std::get<int32_t>(e.Data().Get("Native.LineNumber")));
+}
+
+TEST_F(LoadedMap, ADisposedPortIsSweptAndTheMapFailsInOrder) {
+  port->SetU32(0x10, 7);
+  port->Dispose();
+  // The sweep disconnects it before the read: the engine has no port to use.
+  const KestravonException e = KestravonErrorOf([&] { Get<IntReg>("Width")->Value(); });
+  EXPECT_NE(Error::KESTRAVON_ERR_INVALID_HANDLE, e.ErrorCode());
+  EXPECT_TRUE(port->reads.empty());
+  const auto fresh = std::make_shared<MemoryPort>();
+  fresh->SetU32(0x10, 9);
+  map->Connect(fresh);
+  EXPECT_EQ(9, Get<IntReg>("Width")->Value());
+}
+
+TEST_F(LoadedMap, ReloadingReplacesTheOwnedMapAndItsWrappers) {
+  const auto before = Get<IntReg>("Width");
+  const auto path = std::filesystem::temp_directory_path() / ("nodelayer_" + std::to_string(::getpid()) + ".xml");
+  {
+    std::ofstream file(path);
+    file << kCameraXml;
+  }
+  const NativeHandle oldHandle = map->Handle();
+  map->LoadXMLFromFile(path.string());
+  std::filesystem::remove(path);
+  EXPECT_NE(oldHandle, map->Handle());
+  EXPECT_TRUE(before->Disposed());
+  const auto after = Get<IntReg>("Width");
+  EXPECT_NE(before, after);
+  // The ports went with the old map.
+  EXPECT_THROW(after->Value(), KestravonException);
+  map->Connect(port);
+  EXPECT_NO_THROW(after->Value());
+
+  const auto kept = Get<IntReg>("Width");
+  EXPECT_THROW(map->LoadXMLFromString("<RegisterDescription><Integer Name=\"A\"></Broken>"), KestravonException);
+  EXPECT_EQ(kept, Get<IntReg>("Width"));
+}
+
+// Collects the object layer's log records.
+class LogRecorder : public ManagedLoggingEvent {
+ public:
+  void OnLogEvent(std::shared_ptr<ManagedLoggingEventData> record) override {
+    if (record->Logger() == "KestravonNET") lines.push_back(record->Message());
+    levels.push_back(record->Level());
+  }
+  std::vector<std::string> lines;
+  std::vector<ManagedLoggingLevel> levels;
+};
+
+class NodeLayerLog : public BoundMap {
+ protected:
+  void SetUp() override { ManagedLogger::Instance().RegisterLoggingEvent(recorder); }
+  void TearDown() override { ManagedLogger::Instance().UnregisterLoggingEvent(recorder); }
+  std::shared_ptr<LogRecorder> recorder = std::make_shared<LogRecorder>();
+};
+
+TEST_F(NodeLayerLog, FailedLookupsAndUnwrappedNodesAreLoggedAtDebugLevel) {
+  nativeMap.Add<rec::RecordingNode>("Plain");
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  EXPECT_EQ(nullptr, (*map)["Missing"]);
+  EXPECT_EQ(nullptr, map->GetNode<IInteger>("Other"));
+  EXPECT_EQ((std::vector<std::string>{"Node type 'Kestravon::Testing::RecordingNode' not implemented",
+                                      "Node with given name not present: Missing",
+                                      "Node with given name not present: Other"}),
+            recorder->lines);
+  for (ManagedLoggingLevel level : recorder->levels) EXPECT_EQ(ManagedLoggingLevel::LOG_LEVEL_DEBUG, level);
+}
+
+}  // namespace
+}  // namespace NodeLayerTest
