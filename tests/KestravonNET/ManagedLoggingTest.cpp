@@ -79,8 +79,7 @@ TEST_F(ManagedLogging, TheThresholdDecidesWhatSubscribersGetAndTheServiceGetsEve
       {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_DEBUG, true}, {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_NOTSET, false},
       {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_FATAL, true}, {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_ERROR, true},
       {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_WARN, false}, {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_FATAL, false},
-      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_DEBUG, false},
-      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_OFF, false},
+      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_DEBUG, false},  {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_OFF, false},
       {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_OFF, true},
   };
   for (const Case& c : cases) {
