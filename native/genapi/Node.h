@@ -183,7 +183,7 @@ class Node : public virtual INode {
   uint32_t visit_ = 0;
   uint32_t notify_ = 0;
   uint32_t ordinal_ = 0;  // position in the map, hidden nodes last
-  uint16_t callbacks_ = 0;
+  uint32_t callbacks_ = 0;  // registered callbacks
 
   // Load-time results.
   uint8_t representation_ = PureNumber;

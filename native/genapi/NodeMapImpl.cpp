@@ -209,7 +209,11 @@ void NodeMapImpl::ThrowTooDeep(const Node* node) const {
 }
 
 std::string NodeMapImpl::PathMessage(const Node* node, std::string_view message) const {
-  std::vector<const Node*> path(evalStack_.begin(), evalStack_.begin() + evalDepth_);
+  // The evaluation stack belongs to whoever holds the lock; a failure raised
+  // before an operation took it sees an empty stack.
+  std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
+  std::vector<const Node*> path;
+  if (lock.owns_lock()) path.assign(evalStack_.begin(), evalStack_.begin() + evalDepth_);
   if (path.empty() || path.back() != node) path.push_back(node);
   std::string text;
   // A path through a runaway recursion is cut in the middle.

@@ -153,7 +153,7 @@ class NodeMapImpl {
   INodeMap* outer_;
   GenICam::gcstring deviceName_;
 
-  std::recursive_mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   uint32_t opDepth_ = 0;
   uint32_t evalDepth_ = 0;
   std::array<const Node*, Limits::kMaxReferenceDepth> evalStack_{};
