@@ -76,8 +76,13 @@ INodeMap* Node::GetNodeMap() const { return &map_->Outer(); }
 bool Node::IsFeature() const { return feature_; }
 
 void Node::GetPropertyNames(gcstring_vector& PropertyNames) const {
+  // Each name once, where it first appears; GetProperty joins the repeats.
   PropertyNames.clear();
-  for (uint16_t i = 0; i < propertyCount_; ++i) PropertyNames.emplace_back(ElementName(properties_[i].id));
+  for (uint16_t i = 0; i < propertyCount_; ++i) {
+    bool seen = false;
+    for (uint16_t k = 0; k < i && !seen; ++k) seen = properties_[k].id == properties_[i].id;
+    if (!seen) PropertyNames.emplace_back(ElementName(properties_[i].id));
+  }
 }
 
 bool Node::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,

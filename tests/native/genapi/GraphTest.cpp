@@ -112,13 +112,13 @@ TEST(Command, IsDoneOnceTheTargetNoLongerHoldsTheCommandValue) {
   EXPECT_TRUE(writeOnly->IsDone());
 }
 
-TEST(Properties, ReportElementsInDocumentOrderAndJoinRepeatsWithTabs) {
+TEST(Properties, NameEachElementOnceInDocumentOrderAndJoinRepeatsWithTabs) {
   Loaded loaded(R"(<Integer Name="A"><Value>1</Value></Integer><Integer Name="B"><Value>2</Value></Integer>
     <IntSwissKnife Name="K" NameSpace="Standard"><ToolTip>Sum</ToolTip><pVariable Name="X">A</pVariable><pVariable Name="Y">B</pVariable><Formula>X+Y</Formula><Unit>px</Unit></IntSwissKnife>)");
   INode* k = loaded.map->GetNode("K");
   gcstring_vector names;
   k->GetPropertyNames(names);
-  EXPECT_EQ(names, (gcstring_vector{"Name", "NameSpace", "ToolTip", "pVariable", "pVariable", "Formula", "Unit"}));
+  EXPECT_EQ(names, (gcstring_vector{"Name", "NameSpace", "ToolTip", "pVariable", "Formula", "Unit"}));
   GenICam::gcstring value, attribute;
   EXPECT_TRUE(k->GetProperty("pVariable", value, attribute));
   EXPECT_EQ(value.str(), "A\tB");
