@@ -379,7 +379,7 @@ void Loader::BuildGraph() {
 
   for (Node* node : all) {
     if (node->Caps() & kCapPort) map_.ports_.push_back(static_cast<PortNode*>(node));
-    if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, 0});
+    if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, node->blockPolling_, 0});
     node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
   }
 }

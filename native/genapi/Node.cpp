@@ -369,8 +369,10 @@ bool Node::Configure(const XmlElement& e, LoadContext& context) {
     case ElementId::DocuURL:
     case ElementId::EventID:
     case ElementId::pError:
+      // Kept as a property; errors are reported by exceptions.
+      return true;
     case ElementId::pBlockPolling:
-      // Kept as properties; pError and pBlockPolling have no effect here.
+      blockPolling_ = context.Resolve(e, kCapIntegerLike, kLinkRead);
       return true;
     case ElementId::Unit:
       return true;

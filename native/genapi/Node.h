@@ -193,6 +193,7 @@ class Node : public virtual INode {
   bool accessCacheable_ = true;
   bool feature_ = false;
   int32_t pollingTime_ = -1;
+  Node* blockPolling_ = nullptr;
 
  protected:
   // The kind's own access mode, before predicates and impositions.

@@ -93,7 +93,8 @@ bool NodeMapImpl::Connect(IPort* port, std::string_view portName) {
 void NodeMapImpl::Poll(int64_t elapsed) {
   if (elapsed <= 0) return;
   for (Poller& poller : pollers_) {
-    poller.elapsed += elapsed;
+    if (poller.blocker && poller.blocker->ReadInt(false, false) != 0) continue;
+    poller.elapsed = elapsed > INT64_MAX - poller.elapsed ? INT64_MAX : poller.elapsed + elapsed;
     if (poller.elapsed >= poller.node->pollingTime_) {
       poller.elapsed = 0;
       Changed(poller.node, true);

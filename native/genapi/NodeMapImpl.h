@@ -39,7 +39,8 @@ struct DeviceInformation {
 
 struct Poller {
   Node* node;
-  int64_t elapsed;
+  Node* blocker;    // pBlockPolling: no polling while it reads non-zero
+  int64_t elapsed;  // milliseconds since the node was last invalidated by polling
 };
 
 class NodeMapImpl {
@@ -102,9 +103,6 @@ class NodeMapImpl {
   std::unordered_map<std::string_view, Node*> index_;
   std::vector<PortNode*> ports_;
   std::vector<Poller> pollers_;
-  std::vector<Link> links_;
-  std::vector<Node*> dependents_;
-  std::vector<PropertyRecord> properties_;
   Arena arena_;
   DeviceInformation info_;
   bool loaded_ = false;

@@ -146,6 +146,19 @@ TEST(Caching, PollingInvalidatesNodesWhoseTimeHasRunOut) {
   EXPECT_EQ(slow->GetValue(), 2);
 }
 
+TEST(Caching, BlockedPollingLeavesTheCacheAlone) {
+  Loaded loaded(Reg("Polled", 0, "WriteThrough", "<pBlockPolling>Block</pBlockPolling><PollingTime>10</PollingTime>") +
+                R"(<Integer Name="Block"><Value>1</Value></Integer>)");
+  auto* polled = loaded.Get<IInteger>("Polled");
+  polled->GetValue();
+  loaded.port.SetU32(0, 3);
+  loaded.map->Poll(100);
+  EXPECT_EQ(polled->GetValue(), 0);
+  loaded.Get<IInteger>("Block")->SetValue(0);
+  loaded.map->Poll(10);
+  EXPECT_EQ(polled->GetValue(), 3);
+}
+
 TEST(Caching, VerifiedWriteChecksTheRangeBeforeThePortIsTouched) {
   Loaded loaded(R"(<Integer Name="I"><pValue>R</pValue><Min>0</Min><Max>10</Max></Integer>)" + Reg("R", 0, "WriteThrough"));
   auto* value = loaded.Get<IInteger>("I");
