@@ -141,6 +141,20 @@ TEST(Loading, NonAsciiTextIsWindows1252) {
   EXPECT_EQ(fromString.GetNode("N")->GetToolTip().str(), "\xB5s");
 }
 
+TEST(Loading, UnknownElementsAndKindsAreSkippedAndRareKindsArePlaceholders) {
+  NodeMap map;
+  map.LoadXMLFromString(Describe(R"(<Integer Name="A"><Value>1</Value><FancyNew>3</FancyNew><Extension><Any/></Extension></Integer>
+    <FutureKind Name="F"><Value>1</Value></FutureKind>
+    <SmartFeature Name="S"><FeatureID>0123</FeatureID></SmartFeature>
+    <Integer Name="UsesS"><pIsAvailable>S</pIsAvailable><Value>2</Value></Integer>)"));
+  EXPECT_EQ(dynamic_cast<IInteger*>(map.GetNode("A"))->GetValue(), 1);
+  EXPECT_EQ(map.GetNode("F"), nullptr);
+  ASSERT_NE(map.GetNode("S"), nullptr);
+  EXPECT_EQ(map.GetNode("S")->GetAccessMode(), NI);
+  // A node whose predicate cannot be evaluated fails with a clear error.
+  EXPECT_EQ(ErrorOf([&] { map.GetNode("UsesS")->GetAccessMode(); }), Code(GENICAM_ERR_ACCESS));
+}
+
 TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   NodeMap map;
   map.LoadXMLFromString(Describe(kNodes));
