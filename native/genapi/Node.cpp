@@ -244,7 +244,8 @@ EVisibility Node::GetVisibility() const {
 void Node::ImposeVisibility(EVisibility ImposedVisibility) {
   if (ImposedVisibility < Beginner || ImposedVisibility > Invisible)
     GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "Invalid visibility " + std::to_string(ImposedVisibility));
-  map_->Run([&] { imposedVisibility_ = std::max<uint8_t>(imposedVisibility_, static_cast<uint8_t>(ImposedVisibility)); });
+  map_->Run(
+      [&] { imposedVisibility_ = std::max<uint8_t>(imposedVisibility_, static_cast<uint8_t>(ImposedVisibility)); });
 }
 
 void Node::ImposeAccessMode(EAccessMode ImposedAccessMode) {
@@ -286,8 +287,10 @@ EAccessMode Node::ComputeAccess() {
   if (predicates_ && predicates_->available && predicates_->available->ReadInt(false, false) == 0) return NA;
   EAccessMode mode = CombineAccess(BaseAccess(), static_cast<EAccessMode>(imposedAccess_));
   if (predicates_ && predicates_->locked && predicates_->locked->ReadInt(false, false) != 0) {
-    if (mode == RW) mode = RO;
-    else if (mode == WO) mode = NA;
+    if (mode == RW)
+      mode = RO;
+    else if (mode == WO)
+      mode = NA;
   }
   return mode;
 }
@@ -302,22 +305,34 @@ const char* AccessModeText(EAccessMode mode) {
 void Node::CheckReadable() {
   const EAccessMode mode = Access();
   if (mode != RO && mode != RW)
-    GENAPI_THROW(this, GENICAM_ERR_ACCESS, std::string("Node is not readable (access mode ") + AccessModeText(mode) + ")");
+    GENAPI_THROW(this, GENICAM_ERR_ACCESS,
+                 std::string("Node is not readable (access mode ") + AccessModeText(mode) + ")");
 }
 
 void Node::CheckWritable() {
   const EAccessMode mode = Access();
   if (mode != WO && mode != RW)
-    GENAPI_THROW(this, GENICAM_ERR_ACCESS, std::string("Node is not writable (access mode ") + AccessModeText(mode) + ")");
+    GENAPI_THROW(this, GENICAM_ERR_ACCESS,
+                 std::string("Node is not writable (access mode ") + AccessModeText(mode) + ")");
 }
 
 // ---- Default value operations.
 
-int64_t Node::ReadInt(bool, bool) { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-void Node::WriteInt(int64_t, bool) { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-int64_t Node::IntMin() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-int64_t Node::IntMax() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-int64_t Node::IntInc() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
+int64_t Node::ReadInt(bool, bool) {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+void Node::WriteInt(int64_t, bool) {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+int64_t Node::IntMin() {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+int64_t Node::IntMax() {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+int64_t Node::IntInc() {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
 
 double Node::ReadFloat(bool verify, bool ignoreCache) {
   if (caps_ & kCapIntegerLike) return static_cast<double>(ReadInt(verify, ignoreCache));

@@ -182,7 +182,7 @@ class Node : public virtual INode {
   // Marks of the map's graph walks and of pending notifications.
   uint32_t visit_ = 0;
   uint32_t notify_ = 0;
-  uint32_t ordinal_ = 0;  // position in the map, hidden nodes last
+  uint32_t ordinal_ = 0;    // position in the map, hidden nodes last
   uint32_t callbacks_ = 0;  // registered callbacks
 
   // Load-time results.

@@ -110,9 +110,8 @@ CallbackHandleType NodeMapImpl::Register(Node* node, CNodeCallback* callback) {
 }
 
 bool NodeMapImpl::Deregister(Node* node, CallbackHandleType handle) {
-  const auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) {
-    return r->handle == handle && r->node == node && r->alive;
-  });
+  const auto it = std::find_if(registrations_.begin(), registrations_.end(),
+                               [&](const auto& r) { return r->handle == handle && r->node == node && r->alive; });
   if (it == registrations_.end()) return false;
   Registration& registration = **it;
   registration.alive = false;
@@ -203,8 +202,8 @@ void NodeMapImpl::Dispatch(bool failed) {
 
 void NodeMapImpl::ThrowTooDeep(const Node* node) const {
   throw Exception(__LINE__, __FILE__, __func__,
-                  PathMessage(node, "Node references nest deeper than " +
-                                        std::to_string(Limits::kMaxReferenceDepth) + " levels (a reference cycle?)")
+                  PathMessage(node, "Node references nest deeper than " + std::to_string(Limits::kMaxReferenceDepth) +
+                                        " levels (a reference cycle?)")
                       .c_str(),
                   GENICAM_ERR_RUN_TIME);
 }

@@ -182,6 +182,6 @@ class EvalGuard {
 
 // Raises a Kestravon::Exception whose message starts with the path of nodes
 // being evaluated, ending in node.
-#define GENAPI_THROW(node, code, message)                                                               \
-  throw ::Kestravon::Exception(__LINE__, __FILE__, __func__,                                           \
-                               (node)->Map().PathMessage((node), (message)).c_str(), (code))
+#define GENAPI_THROW(node, code, message)                                                                          \
+  throw ::Kestravon::Exception(__LINE__, __FILE__, __func__, (node)->Map().PathMessage((node), (message)).c_str(), \
+                               (code))

@@ -19,7 +19,7 @@ std::string Reg(const char* name, int address, const char* caching, const char* 
 
 struct CacheCase {
   const char* caching;
-  int readsAfterTwoReads;       // port reads after two reads
+  int readsAfterTwoReads;      // port reads after two reads
   int readsAfterWriteAndRead;  // port reads caused by an unverified write followed by a read
   bool validAfterWrite;
 };
@@ -70,8 +70,9 @@ TEST(Caching, IgnoreCacheReadsTheDeviceAndInvalidationDropsTheCache) {
 }
 
 TEST(Caching, ComputedNodesAreCachableOnlyOverCachableInputs) {
-  Loaded loaded(Reg("C", 0, "WriteThrough") + Reg("N", 4, "NoCache") +
-                R"(<IntSwissKnife Name="OverCached"><pVariable Name="X">C</pVariable><Formula>X+1</Formula></IntSwissKnife>
+  Loaded loaded(
+      Reg("C", 0, "WriteThrough") + Reg("N", 4, "NoCache") +
+      R"(<IntSwissKnife Name="OverCached"><pVariable Name="X">C</pVariable><Formula>X+1</Formula></IntSwissKnife>
                    <IntSwissKnife Name="OverUncached"><pVariable Name="X">C</pVariable><pVariable Name="Y">N</pVariable><Formula>X+Y</Formula></IntSwissKnife>)");
   EXPECT_TRUE(loaded.map->GetNode("OverCached")->IsCachable());
   EXPECT_FALSE(loaded.map->GetNode("OverUncached")->IsCachable());
@@ -160,7 +161,8 @@ TEST(Caching, BlockedPollingLeavesTheCacheAlone) {
 }
 
 TEST(Caching, VerifiedWriteChecksTheRangeBeforeThePortIsTouched) {
-  Loaded loaded(R"(<Integer Name="I"><pValue>R</pValue><Min>0</Min><Max>10</Max></Integer>)" + Reg("R", 0, "WriteThrough"));
+  Loaded loaded(R"(<Integer Name="I"><pValue>R</pValue><Min>0</Min><Max>10</Max></Integer>)" +
+                Reg("R", 0, "WriteThrough"));
   auto* value = loaded.Get<IInteger>("I");
   EXPECT_EQ(ErrorOf([&] { value->SetValue(11, true); }), Code(GENICAM_ERR_OUT_OF_RANGE));
   EXPECT_EQ(loaded.port.writes, 0);

@@ -35,11 +35,24 @@ const char* const kPredicates = R"(
 TEST(AccessMode, ComesFromTheRegisterThePredicatesAndImpositions) {
   Loaded loaded(kPredicates);
   const std::pair<const char*, EAccessMode> cases[] = {
-      {"RW", RW},           {"RO", RO},         {"WO", WO},           {"NotImplemented", NI},
-      {"NotAvailable", NA}, {"Locked", RO},     {"LockedWriteOnly", NA}, {"Unlocked", RW},
-      {"ImposedRO", RO},    {"ImposedROonWO", NA}, {"Own", RW},       {"Knife", RO},
-      {"Cat", RO},          {"Cmd", RW},        {"CmdWO", WO},        {"Dynamic", RW},
-      {"Rare", NI},         {"Device", RW},
+      {"RW", RW},
+      {"RO", RO},
+      {"WO", WO},
+      {"NotImplemented", NI},
+      {"NotAvailable", NA},
+      {"Locked", RO},
+      {"LockedWriteOnly", NA},
+      {"Unlocked", RW},
+      {"ImposedRO", RO},
+      {"ImposedROonWO", NA},
+      {"Own", RW},
+      {"Knife", RO},
+      {"Cat", RO},
+      {"Cmd", RW},
+      {"CmdWO", WO},
+      {"Dynamic", RW},
+      {"Rare", NI},
+      {"Device", RW},
   };
   for (const auto& [name, mode] : cases) EXPECT_EQ(loaded.map->GetNode(name)->GetAccessMode(), mode) << name;
 }
@@ -138,7 +151,8 @@ std::vector<std::string> Names(const NodeList_t& nodes) {
 }
 
 TEST(Links, ChildrenByKind) {
-  Loaded loaded(R"(<IntReg Name="R"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="R"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
     <Integer Name="Avail"><Value>1</Value></Integer>
     <Integer Name="Top"><pIsAvailable>Avail</pIsAvailable><pValue>R</pValue><pMax>Max</pMax><pAlias>AliasF</pAlias></Integer>
     <Integer Name="Max"><Value>100</Value></Integer>
@@ -168,13 +182,15 @@ TEST(Links, ChildrenByKind) {
 }
 
 TEST(Registers, EveryRegisterKindIsARegister) {
-  Loaded loaded(R"(<IntReg Name="I"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="I"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
     <FloatReg Name="F"><Address>0x18</Address><Length>8</Length><pPort>Device</pPort></FloatReg>
     <StringReg Name="S"><Address>0x20</Address><Length>16</Length><pPort>Device</pPort></StringReg>
     <Register Name="B"><Address>0x30</Address><pLength>L</pLength><AccessMode>RW</AccessMode><pPort>Device</pPort></Register>
     <Integer Name="L"><Value>6</Value></Integer>
     <Integer Name="N"><Value>6</Value></Integer>)");
-  const std::tuple<const char*, int64_t, int64_t> cases[] = {{"I", 0x10, 4}, {"F", 0x18, 8}, {"S", 0x20, 16}, {"B", 0x30, 6}};
+  const std::tuple<const char*, int64_t, int64_t> cases[] = {
+      {"I", 0x10, 4}, {"F", 0x18, 8}, {"S", 0x20, 16}, {"B", 0x30, 6}};
   for (const auto& [name, address, length] : cases) {
     auto* reg = dynamic_cast<IRegister*>(loaded.map->GetNode(name));
     ASSERT_NE(reg, nullptr) << name;
@@ -194,7 +210,8 @@ TEST(Registers, EveryRegisterKindIsARegister) {
 }
 
 TEST(StructReg, EntriesShareTheRegisterAndInvalidateEachOther) {
-  Loaded loaded(R"(<StructReg Comment="Control"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  Loaded loaded(
+      R"(<StructReg Comment="Control"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
       <StructEntry Name="Low"><LSB>0</LSB><MSB>7</MSB></StructEntry>
       <StructEntry Name="High"><LSB>8</LSB><MSB>15</MSB><Sign>Signed</Sign></StructEntry>
     </StructReg>)");

@@ -5,11 +5,11 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <unistd.h>
 #include <fstream>
+#include <functional>
 
 namespace Kestravon::GenApi::Testing {
 namespace {
@@ -143,7 +143,8 @@ TEST(Loading, NonAsciiTextIsWindows1252) {
 
 TEST(Loading, UnknownElementsAndKindsAreSkippedAndRareKindsArePlaceholders) {
   NodeMap map;
-  map.LoadXMLFromString(Describe(R"(<Integer Name="A"><Value>1</Value><FancyNew>3</FancyNew><Extension><Any/></Extension></Integer>
+  map.LoadXMLFromString(
+      Describe(R"(<Integer Name="A"><Value>1</Value><FancyNew>3</FancyNew><Extension><Any/></Extension></Integer>
     <FutureKind Name="F"><Value>1</Value></FutureKind>
     <SmartFeature Name="S"><FeatureID>0123</FeatureID></SmartFeature>
     <Integer Name="UsesS"><pIsAvailable>S</pIsAvailable><Value>2</Value></Integer>)"));
@@ -169,8 +170,8 @@ TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   struct Lookup {
     const char* name;
     bool found;
-  } lookups[] = {{"Width", true},       {"Std::Width", true}, {"Cust::Width", false}, {"Cust::Mode", true},
-                 {"Std::Mode", false},  {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
+  } lookups[] = {{"Width", true},      {"Std::Width", true}, {"Cust::Width", false},     {"Cust::Mode", true},
+                 {"Std::Mode", false}, {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
   for (const Lookup& lookup : lookups) EXPECT_EQ(map.GetNode(lookup.name) != nullptr, lookup.found) << lookup.name;
 
   INode* width = map.GetNode("Width");
