@@ -321,6 +321,7 @@ Node* Loader::BuildInlineSwissKnife(pugi::xml_node element) {
   const std::string name = std::string(owner->Name()) + "_IntSwissKnife_" + std::to_string(++inlineCount_);
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
+  knife->hidden_ = true;
   elementOf_[knife] = element;
   // The knife's own elements; the owner's records and position are restored after.
   std::vector<Record> saved = std::move(records_);
@@ -349,6 +350,7 @@ void Loader::BuildGraph() {
   for (const auto& group : structGroups_) {
     Node* hub = Detail::CreateNode(map_, map_.arena_.Store(std::string(group.front()->Name()) + "_Struct"));
     map_.hidden_.emplace_back(hub);
+    hub->hidden_ = true;
     hub->ordinal_ = static_cast<uint32_t>(all.size());
     all.push_back(hub);
     for (Node* entry : group) {

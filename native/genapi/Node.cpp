@@ -139,11 +139,28 @@ void Node::VerifyFloat(double value) {
 
 // ---- Links.
 
+namespace {
+
+void AddOnce(NodeList_t& out, Node* node) {
+  if (std::find(out.begin(), out.end(), static_cast<INode*>(node)) == out.end()) out.push_back(node);
+}
+
+}  // namespace
+
+// Hidden nodes (inline address formulas, the hubs of struct entries) are not
+// in the map; in their place come the nodes they link to in the same way.
 void Node::LinkedNodes(uint16_t kinds, NodeList_t& out) const {
   out.clear();
-  for (uint32_t i = 0; i < linkCount_; ++i)
-    if ((links_[i].kinds & kinds) && std::find(out.begin(), out.end(), links_[i].node) == out.end())
-      out.push_back(links_[i].node);
+  for (uint32_t i = 0; i < linkCount_; ++i) {
+    if (!(links_[i].kinds & kinds)) continue;
+    Node* target = links_[i].node;
+    if (!target->hidden_) {
+      AddOnce(out, target);
+      continue;
+    }
+    for (uint32_t k = 0; k < target->linkCount_; ++k)
+      if ((target->links_[k].kinds & kinds) && target->links_[k].node != this) AddOnce(out, target->links_[k].node);
+  }
 }
 
 void Node::GetChildren(NodeList_t& children, ELinkType linkType) const {
@@ -168,7 +185,7 @@ void Node::GetChildren(NodeList_t& children, ELinkType linkType) const {
         for (uint32_t k = 0; k < from->dependentCount_; ++k)
           if (seen.insert(from->dependents_[k]).second) {
             order.push_back(from->dependents_[k]);
-            children.push_back(from->dependents_[k]);
+            if (!from->dependents_[k]->hidden_) children.push_back(from->dependents_[k]);
           }
         if (i >= order.size()) break;
       }
@@ -198,8 +215,15 @@ void Node::GetChildren(NodeList_t& children, ELinkType linkType) const {
 
 void Node::GetParents(NodeList_t& parents) const {
   parents.clear();
-  for (uint32_t i = 0; i < dependentCount_; ++i)
-    if (std::find(parents.begin(), parents.end(), dependents_[i]) == parents.end()) parents.push_back(dependents_[i]);
+  for (uint32_t i = 0; i < dependentCount_; ++i) {
+    Node* parent = dependents_[i];
+    if (!parent->hidden_) {
+      AddOnce(parents, parent);
+      continue;
+    }
+    for (uint32_t k = 0; k < parent->dependentCount_; ++k)
+      if (parent->dependents_[k] != this) AddOnce(parents, parent->dependents_[k]);
+  }
 }
 
 bool Node::IsSelector() const {

@@ -192,6 +192,7 @@ class Node : public virtual INode {
   bool valueCacheable_ = true;
   bool accessCacheable_ = true;
   bool feature_ = false;
+  bool hidden_ = false;  // made by the loader, not in the map's node list
   int32_t pollingTime_ = -1;
   Node* blockPolling_ = nullptr;
 

@@ -209,6 +209,18 @@ TEST(Registers, EveryRegisterKindIsARegister) {
   EXPECT_EQ(loaded.port.U32(0x10), 0x0201u);
 }
 
+TEST(Links, InlineAddressFormulasShowTheirVariables) {
+  Loaded loaded(R"(<IntReg Name="R"><IntSwissKnife><pVariable Name="S">Sel</pVariable><Formula>S*4</Formula></IntSwissKnife><Length>4</Length><pPort>Device</pPort></IntReg>
+    <Integer Name="Sel"><Value>1</Value></Integer>)");
+  NodeList_t list;
+  loaded.map->GetNode("R")->GetChildren(list, ctReadingChildren);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Sel"}));
+  loaded.map->GetNode("Sel")->GetParents(list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"R"}));
+  loaded.map->GetNode("Sel")->GetChildren(list, ctDependingNodes);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"R"}));
+}
+
 TEST(StructReg, EntriesShareTheRegisterAndInvalidateEachOther) {
   Loaded loaded(
       R"(<StructReg Comment="Control"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
@@ -230,6 +242,15 @@ TEST(StructReg, EntriesShareTheRegisterAndInvalidateEachOther) {
   high->GetNode()->InvalidateNode();
   EXPECT_EQ(low->GetValue(), 0x35);
   EXPECT_EQ(high->GetValue(), 5);
+
+  // The entries are linked to each other, and to nothing that is not in the map.
+  NodeList_t list;
+  low->GetNode()->GetChildren(list, ctInvalidatingChildren);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Device", "High"}));
+  low->GetNode()->GetParents(list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"High"}));
+  low->GetNode()->GetChildren(list, ctDependingNodes);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"High"}));
 }
 
 TEST(Port, NodeMapPortsAreUsableAsPorts) {
