@@ -3,6 +3,7 @@
 
 #include "GenApiFixture.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -291,6 +292,30 @@ TEST(Callbacks, ACallbackThatKeepsWritingItsNodeStopsAtTheDepthLimit) {
     std::thread other([&] { loaded.Get<IInteger>("W")->GetValue(); });
     other.join();
   }
+}
+
+TEST(Callbacks, ThreadsSharingAMapAreSerialisedByItsLock) {
+  Loaded loaded(Reg("A", 0, "WriteThrough") + Reg("B", 4, "WriteThrough") +
+                R"(<IntSwissKnife Name="Sum"><pVariable Name="X">A</pVariable><pVariable Name="Y">B</pVariable><Formula>X+Y</Formula></IntSwissKnife>)");
+  INode* sum = loaded.map->GetNode("Sum");
+  struct Counter {
+    std::atomic<int> calls{0};
+    void Count(INode*) { ++calls; }
+  } counter;
+  sum->RegisterCallback(make_NodeCallback(sum, counter, &Counter::Count, cbPostOutsideLock));
+  constexpr int kWrites = 500;
+  auto writer = [&](const char* name) {
+    auto* node = loaded.Get<IInteger>(name);
+    for (int i = 1; i <= kWrites; ++i) {
+      node->SetValue(i);
+      loaded.Get<IInteger>("Sum")->GetValue();
+    }
+  };
+  std::thread a(writer, "A"), b(writer, "B");
+  a.join();
+  b.join();
+  EXPECT_EQ(loaded.Get<IInteger>("Sum")->GetValue(), 2 * kWrites);
+  EXPECT_EQ(counter.calls, 2 * kWrites);
 }
 
 }  // namespace
