@@ -295,8 +295,9 @@ TEST(Callbacks, ACallbackThatKeepsWritingItsNodeStopsAtTheDepthLimit) {
 }
 
 TEST(Callbacks, ThreadsSharingAMapAreSerialisedByItsLock) {
-  Loaded loaded(Reg("A", 0, "WriteThrough") + Reg("B", 4, "WriteThrough") +
-                R"(<IntSwissKnife Name="Sum"><pVariable Name="X">A</pVariable><pVariable Name="Y">B</pVariable><Formula>X+Y</Formula></IntSwissKnife>)");
+  Loaded loaded(
+      Reg("A", 0, "WriteThrough") + Reg("B", 4, "WriteThrough") +
+      R"(<IntSwissKnife Name="Sum"><pVariable Name="X">A</pVariable><pVariable Name="Y">B</pVariable><Formula>X+Y</Formula></IntSwissKnife>)");
   INode* sum = loaded.map->GetNode("Sum");
   struct Counter {
     std::atomic<int> calls{0};

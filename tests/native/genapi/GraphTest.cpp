@@ -210,7 +210,8 @@ TEST(Registers, EveryRegisterKindIsARegister) {
 }
 
 TEST(Links, InlineAddressFormulasShowTheirVariables) {
-  Loaded loaded(R"(<IntReg Name="R"><IntSwissKnife><pVariable Name="S">Sel</pVariable><Formula>S*4</Formula></IntSwissKnife><Length>4</Length><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="R"><IntSwissKnife><pVariable Name="S">Sel</pVariable><Formula>S*4</Formula></IntSwissKnife><Length>4</Length><pPort>Device</pPort></IntReg>
     <Integer Name="Sel"><Value>1</Value></Integer>)");
   NodeList_t list;
   loaded.map->GetNode("R")->GetChildren(list, ctReadingChildren);

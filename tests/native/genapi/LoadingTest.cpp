@@ -94,6 +94,34 @@ TEST(Loading, EverySourceGivesTheSameMap) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Loading, DamagedZipDataIsRefused) {
+  const std::string xml = Describe(kNodes);
+  const std::string good = Zip("device.xml", xml, true);
+  auto patched = [&](size_t at, char byte) {
+    std::string zip = good;
+    zip[at] = byte;
+    return zip;
+  };
+  const size_t directory = good.size() - 22 - 46 - std::string("device.xml").size();
+  struct Case {
+    const char* label;
+    std::string zip;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"checksum", patched(directory + 16, char(good[directory + 16] ^ 0x55))},
+      {"method", patched(directory + 10, 12)},
+      {"encrypted", patched(directory + 8, 1)},
+      {"no directory", std::string("PK\x03\x04", 4) + std::string(40, '\0')},
+      {"damaged deflate data", patched(40 + 3, char(good[40 + 3] ^ 0xFF))},
+  };
+  for (const Case& c : cases) {
+    NodeMap map;
+    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromZIPData(c.zip.data(), c.zip.size()); }), Code(GENICAM_ERR_INVALID_ARGUMENT))
+        << c.label;
+    EXPECT_EQ(map.GetNumNodes(), 0u) << c.label;
+  }
+}
+
 TEST(Loading, DeviceInformationComesFromTheRootElement) {
   NodeMap map("Cam");
   map.LoadXMLFromString(Describe(kNodes));
