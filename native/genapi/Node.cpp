@@ -305,16 +305,34 @@ EAccessMode Node::Access() {
   return mode;
 }
 
+namespace {
+
+bool Readable(EAccessMode mode) { return mode == RO || mode == RW; }
+
+}  // namespace
+
 EAccessMode Node::ComputeAccess() {
   EvalGuard guard(*map_, this);
-  if (predicates_ && predicates_->implemented && predicates_->implemented->ReadInt(false, false) == 0) return NI;
-  if (predicates_ && predicates_->available && predicates_->available->ReadInt(false, false) == 0) return NA;
+  // A predicate that cannot be read (its port is not connected, say) makes
+  // the node unavailable, and an unreadable lock counts as locked.
+  if (predicates_ && predicates_->implemented) {
+    Node* p = predicates_->implemented;
+    if (!Readable(p->Access())) return NA;
+    if (p->ReadInt(false, false) == 0) return NI;
+  }
+  if (predicates_ && predicates_->available) {
+    Node* p = predicates_->available;
+    if (!Readable(p->Access()) || p->ReadInt(false, false) == 0) return NA;
+  }
   EAccessMode mode = CombineAccess(BaseAccess(), static_cast<EAccessMode>(imposedAccess_));
-  if (predicates_ && predicates_->locked && predicates_->locked->ReadInt(false, false) != 0) {
-    if (mode == RW)
-      mode = RO;
-    else if (mode == WO)
-      mode = NA;
+  if (predicates_ && predicates_->locked) {
+    Node* p = predicates_->locked;
+    if (!Readable(p->Access()) || p->ReadInt(false, false) != 0) {
+      if (mode == RW)
+        mode = RO;
+      else if (mode == WO)
+        mode = NA;
+    }
   }
   return mode;
 }

@@ -80,6 +80,22 @@ TEST(AccessMode, FollowsPredicateChangesAndImpositions) {
   EXPECT_EQ(ErrorOf([&] { own->ImposeVisibility(static_cast<EVisibility>(42)); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
 }
 
+TEST(AccessMode, UnreadablePredicatesMakeTheNodeUnavailableUntilTheyCanBeRead) {
+  NodeMap map;
+  map.LoadXMLFromString(
+      Describe(R"(<IntReg Name="Avail"><Address>0</Address><Length>4</Length><pPort>Device</pPort></IntReg>
+    <IntReg Name="Lock"><Address>4</Address><Length>4</Length><pPort>Device</pPort></IntReg>
+    <Integer Name="Guarded"><pIsAvailable>Avail</pIsAvailable><Value>1</Value></Integer>
+    <Integer Name="Locked"><pIsLocked>Lock</pIsLocked><Value>1</Value></Integer>)"));
+  EXPECT_EQ(map.GetNode("Guarded")->GetAccessMode(), NA);
+  EXPECT_EQ(map.GetNode("Locked")->GetAccessMode(), RO);
+  MemoryPort port;
+  port.SetU32(0, 1);
+  map.Connect(&port);
+  EXPECT_EQ(map.GetNode("Guarded")->GetAccessMode(), RW);
+  EXPECT_EQ(map.GetNode("Locked")->GetAccessMode(), RW);
+}
+
 TEST(AccessMode, ReadOnlyPortMakesRegistersReadOnly) {
   Loaded loaded(kPredicates);
   loaded.port.mode = RO;

@@ -180,8 +180,8 @@ TEST(Loading, UnknownElementsAndKindsAreSkippedAndRareKindsArePlaceholders) {
   EXPECT_EQ(map.GetNode("F"), nullptr);
   ASSERT_NE(map.GetNode("S"), nullptr);
   EXPECT_EQ(map.GetNode("S")->GetAccessMode(), NI);
-  // A node whose predicate cannot be evaluated fails with a clear error.
-  EXPECT_EQ(ErrorOf([&] { map.GetNode("UsesS")->GetAccessMode(); }), Code(GENICAM_ERR_ACCESS));
+  // A node whose predicate cannot be read is not available.
+  EXPECT_EQ(map.GetNode("UsesS")->GetAccessMode(), NA);
 }
 
 TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
