@@ -59,6 +59,25 @@ TEST(FormulaNodes, FollowTheirVariables) {
   EXPECT_EQ(children.size(), 3u);
 }
 
+TEST(FormulaNodes, KeepTheirResultUntilAVariableChanges) {
+  Loaded loaded(Nodes("A * B"));
+  auto* knife = loaded.Get<IInteger>("I");
+  loaded.port.SetU32(0, 3);
+  EXPECT_EQ(knife->GetValue(), 6);
+  EXPECT_TRUE(knife->IsValueCacheValid());
+  const int reads = loaded.port.reads;
+  EXPECT_EQ(knife->GetValue(), 6);
+  EXPECT_EQ(loaded.port.reads, reads);
+  loaded.Get<IInteger>("B")->SetValue(4);
+  EXPECT_FALSE(knife->IsValueCacheValid());
+  EXPECT_EQ(knife->GetValue(), 12);
+  loaded.port.SetU32(0, 5);
+  loaded.map->GetNode("A")->InvalidateNode();
+  EXPECT_EQ(knife->GetValue(), 20);
+  loaded.port.SetU32(0, 6);
+  EXPECT_EQ(knife->GetValue(false, true), 24);
+}
+
 TEST(FormulaNodes, ConverterWithItsOwnVariables) {
   Loaded loaded(
       R"(<IntReg Name="Raw"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
