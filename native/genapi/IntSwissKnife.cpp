@@ -28,11 +28,18 @@ class IntSwissKnife final : public IntegerFace<Node> {
     program_ = inputs_.Compile(context, *this, formula_, Formula::Mode::Integer, nullptr);
   }
 
+  // The result is kept while every variable keeps its value; a change of one
+  // drops it through the dependency links.
   int64_t ReadInt(bool, bool ignoreCache) override {
+    if (cacheValid_ && !ignoreCache) return cached_;
     EvalGuard guard(Map(), this);
     NodeVariables variables(inputs_.Nodes(), ignoreCache);
-    return program_.EvaluateInteger(variables);
+    cached_ = program_.EvaluateInteger(variables);
+    cacheValid_ = valueCacheable_;
+    return cached_;
   }
+  void DropValueCache() override { cacheValid_ = false; }
+  bool ValueCacheValid() const override { return cacheValid_; }
   void WriteInt(int64_t, bool) override { GENAPI_THROW(this, GENICAM_ERR_ACCESS, "The node is read-only"); }
   int64_t IntMin() override { return INT64_MIN; }
   int64_t IntMax() override { return INT64_MAX; }
@@ -42,6 +49,8 @@ class IntSwissKnife final : public IntegerFace<Node> {
   FormulaInputs inputs_;
   Formula::Program program_;
   const char* formula_ = nullptr;
+  int64_t cached_ = 0;
+  bool cacheValid_ = false;
 };
 
 }  // namespace

@@ -29,11 +29,18 @@ class SwissKnife final : public FloatFace<Node> {
     program_ = inputs_.Compile(context, *this, formula_, Formula::Mode::Float, nullptr);
   }
 
+  // The result is kept while every variable keeps its value; a change of one
+  // drops it through the dependency links.
   double ReadFloat(bool, bool ignoreCache) override {
+    if (cacheValid_ && !ignoreCache) return cached_;
     EvalGuard guard(Map(), this);
     NodeVariables variables(inputs_.Nodes(), ignoreCache);
-    return program_.EvaluateFloat(variables);
+    cached_ = program_.EvaluateFloat(variables);
+    cacheValid_ = valueCacheable_;
+    return cached_;
   }
+  void DropValueCache() override { cacheValid_ = false; }
+  bool ValueCacheValid() const override { return cacheValid_; }
   void WriteFloat(double, bool) override { GENAPI_THROW(this, GENICAM_ERR_ACCESS, "The node is read-only"); }
   double FloatMin() override { return -DBL_MAX; }
   double FloatMax() override { return DBL_MAX; }
@@ -44,6 +51,8 @@ class SwissKnife final : public FloatFace<Node> {
   FormulaInputs inputs_;
   Formula::Program program_;
   const char* formula_ = nullptr;
+  double cached_ = 0;
+  bool cacheValid_ = false;
 };
 
 }  // namespace

@@ -13,19 +13,10 @@ struct FormulaCase {
 };
 
 const FormulaCase kCases[] = {
-    {"A / B", 3, 3.5},
-    {"A % B", 1, 1},
-    {"A ** B", 49, 49},
-    {"-A + B * 3", -1, -1},
-    {"(A > B) ? A : B", 7, 7},
-    {"A = 7 && B <> 3", 1, 1},
-    {"A << 2 | 1", 29, 29},
-    {"0x10 + A", 23, 23},
+    {"A / B", 3, 3.5},         {"A % B", 1, 1},           {"A ** B", 49, 49},        {"-A + B * 3", -1, -1},
+    {"(A > B) ? A : B", 7, 7}, {"A = 7 && B <> 3", 1, 1}, {"A << 2 | 1", 29, 29},    {"0x10 + A", 23, 23},
     {"A * F", 0, 3.5},  // F = 0.5 truncates to 0 in integer arithmetic
-    {"ABS(B - A)", 5, 5},
-    {"SQRT(A * 7)", 7, 7},
-    {"ROUND(F + 2.25)", 2, 3},
-    {"E0 * 2", 20, 20},
+    {"ABS(B - A)", 5, 5},      {"SQRT(A * 7)", 7, 7},     {"ROUND(F + 2.25)", 2, 3}, {"E0 * 2", 20, 20},
 };
 
 std::string Escaped(const char* text) {
@@ -68,8 +59,28 @@ TEST(FormulaNodes, FollowTheirVariables) {
   EXPECT_EQ(children.size(), 3u);
 }
 
+TEST(FormulaNodes, KeepTheirResultUntilAVariableChanges) {
+  Loaded loaded(Nodes("A * B"));
+  auto* knife = loaded.Get<IInteger>("I");
+  loaded.port.SetU32(0, 3);
+  EXPECT_EQ(knife->GetValue(), 6);
+  EXPECT_TRUE(knife->IsValueCacheValid());
+  const int reads = loaded.port.reads;
+  EXPECT_EQ(knife->GetValue(), 6);
+  EXPECT_EQ(loaded.port.reads, reads);
+  loaded.Get<IInteger>("B")->SetValue(4);
+  EXPECT_FALSE(knife->IsValueCacheValid());
+  EXPECT_EQ(knife->GetValue(), 12);
+  loaded.port.SetU32(0, 5);
+  loaded.map->GetNode("A")->InvalidateNode();
+  EXPECT_EQ(knife->GetValue(), 20);
+  loaded.port.SetU32(0, 6);
+  EXPECT_EQ(knife->GetValue(false, true), 24);
+}
+
 TEST(FormulaNodes, ConverterWithItsOwnVariables) {
-  Loaded loaded(R"(<IntReg Name="Raw"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="Raw"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
     <Float Name="Gain"><Value>2.5</Value></Float>
     <Converter Name="C"><pVariable Name="G">Gain</pVariable><FormulaTo>FROM / G</FormulaTo><FormulaFrom>TO * G</FormulaFrom><pValue>Raw</pValue></Converter>)");
   auto* c = loaded.Get<IFloat>("C");

@@ -5,11 +5,11 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <unistd.h>
 #include <fstream>
+#include <functional>
 
 namespace Kestravon::GenApi::Testing {
 namespace {
@@ -94,6 +94,34 @@ TEST(Loading, EverySourceGivesTheSameMap) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Loading, DamagedZipDataIsRefused) {
+  const std::string xml = Describe(kNodes);
+  const std::string good = Zip("device.xml", xml, true);
+  auto patched = [&](size_t at, char byte) {
+    std::string zip = good;
+    zip[at] = byte;
+    return zip;
+  };
+  const size_t directory = good.size() - 22 - 46 - std::string("device.xml").size();
+  struct Case {
+    const char* label;
+    std::string zip;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"checksum", patched(directory + 16, char(good[directory + 16] ^ 0x55))},
+      {"method", patched(directory + 10, 12)},
+      {"encrypted", patched(directory + 8, 1)},
+      {"no directory", std::string("PK\x03\x04", 4) + std::string(40, '\0')},
+      {"damaged deflate data", patched(40 + 3, char(good[40 + 3] ^ 0xFF))},
+  };
+  for (const Case& c : cases) {
+    NodeMap map;
+    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromZIPData(c.zip.data(), c.zip.size()); }), Code(GENICAM_ERR_INVALID_ARGUMENT))
+        << c.label;
+    EXPECT_EQ(map.GetNumNodes(), 0u) << c.label;
+  }
+}
+
 TEST(Loading, DeviceInformationComesFromTheRootElement) {
   NodeMap map("Cam");
   map.LoadXMLFromString(Describe(kNodes));
@@ -141,6 +169,21 @@ TEST(Loading, NonAsciiTextIsWindows1252) {
   EXPECT_EQ(fromString.GetNode("N")->GetToolTip().str(), "\xB5s");
 }
 
+TEST(Loading, UnknownElementsAndKindsAreSkippedAndRareKindsArePlaceholders) {
+  NodeMap map;
+  map.LoadXMLFromString(
+      Describe(R"(<Integer Name="A"><Value>1</Value><FancyNew>3</FancyNew><Extension><Any/></Extension></Integer>
+    <FutureKind Name="F"><Value>1</Value></FutureKind>
+    <SmartFeature Name="S"><FeatureID>0123</FeatureID></SmartFeature>
+    <Integer Name="UsesS"><pIsAvailable>S</pIsAvailable><Value>2</Value></Integer>)"));
+  EXPECT_EQ(dynamic_cast<IInteger*>(map.GetNode("A"))->GetValue(), 1);
+  EXPECT_EQ(map.GetNode("F"), nullptr);
+  ASSERT_NE(map.GetNode("S"), nullptr);
+  EXPECT_EQ(map.GetNode("S")->GetAccessMode(), NI);
+  // A node whose predicate cannot be read is not available.
+  EXPECT_EQ(map.GetNode("UsesS")->GetAccessMode(), NA);
+}
+
 TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   NodeMap map;
   map.LoadXMLFromString(Describe(kNodes));
@@ -155,8 +198,8 @@ TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   struct Lookup {
     const char* name;
     bool found;
-  } lookups[] = {{"Width", true},       {"Std::Width", true}, {"Cust::Width", false}, {"Cust::Mode", true},
-                 {"Std::Mode", false},  {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
+  } lookups[] = {{"Width", true},      {"Std::Width", true}, {"Cust::Width", false},     {"Cust::Mode", true},
+                 {"Std::Mode", false}, {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
   for (const Lookup& lookup : lookups) EXPECT_EQ(map.GetNode(lookup.name) != nullptr, lookup.found) << lookup.name;
 
   INode* width = map.GetNode("Width");
