@@ -95,6 +95,8 @@ std::vector<Case> Cases() {
   none.compression = TIFFCompressionMethod::NONE;
   TIFFOption deflate;
   deflate.compression = TIFFCompressionMethod::ADOBE_DEFLATE;
+  TIFFOption packBits;
+  packBits.compression = TIFFCompressionMethod::PACKBITS;
   PNGOption png6;
   PNGOption png1;
   png1.compressionLevel = 1;
@@ -106,10 +108,12 @@ std::vector<Case> Cases() {
       {"JPEG q95", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg95), {cv::IMWRITE_JPEG_QUALITY, 95}},
       {"JPEG q75 progressive", "jpg", ImageFileFormat::Jpeg, Bytes(progressive),
        {cv::IMWRITE_JPEG_QUALITY, 75, cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
-      // OpenCV's TIFF compression numbers are the TIFF tags: 5 LZW, 1 none, 8 Adobe Deflate.
+      // OpenCV's TIFF compression numbers are the TIFF tags: 5 LZW, 1 none, 8 Adobe Deflate, 32773 PackBits
+      // (OpenCV cannot write JPEG-compressed TIFF: its one-row strips do not fit JPEG's blocks).
       {"TIFF LZW", "tif", ImageFileFormat::Tiff, Bytes(lzw), {cv::IMWRITE_TIFF_COMPRESSION, 5}},
       {"TIFF none", "tif", ImageFileFormat::Tiff, Bytes(none), {cv::IMWRITE_TIFF_COMPRESSION, 1}},
       {"TIFF Deflate", "tif", ImageFileFormat::Tiff, Bytes(deflate), {cv::IMWRITE_TIFF_COMPRESSION, 8}},
+      {"TIFF PackBits", "tif", ImageFileFormat::Tiff, Bytes(packBits), {cv::IMWRITE_TIFF_COMPRESSION, 32773}},
       {"PNG level 6", "png", ImageFileFormat::Png, Bytes(png6), {cv::IMWRITE_PNG_COMPRESSION, 6}},
       {"PNG level 1", "png", ImageFileFormat::Png, Bytes(png1), {cv::IMWRITE_PNG_COMPRESSION, 1}},
       // OpenCV's rate is 1000 / COMPRESSION_X1000: 62 is about 16:1, 1000 lossless.
