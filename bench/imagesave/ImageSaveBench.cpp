@@ -6,7 +6,9 @@
 //   build/bench/imagesave/bench_imagesave [rounds] [directory]
 // Files go to /dev/shm by default, so the disk does not enter the figures.
 // The registered Google Benchmark cases time each writer alone:
-//   build/bench/imagesave/bench_imagesave --benchmark_filter=Png
+//   build/bench/imagesave/bench_imagesave --benchmark_filter=PNG
+// KESTRAVON_BENCH_WRITER_THREADS=1 keeps our writers on one thread (the
+// default is one per processor).
 //
 // The image is camera-like: smooth shading, a texture of a few frequencies and
 // a little sensor noise, different in each channel.
@@ -211,6 +213,9 @@ void RegisterBenchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* threads = std::getenv("KESTRAVON_BENCH_WRITER_THREADS")) {
+    Detail::SetWriterThreads(static_cast<uint32_t>(std::atoi(threads)));
+  }
   if (argc > 1 && std::strncmp(argv[1], "--benchmark", 11) == 0) {
     RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
@@ -220,9 +225,6 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   if (argc > 2) directory = argv[2];
-  if (const char* threads = std::getenv("KESTRAVON_BENCH_WRITER_THREADS")) {
-    Detail::SetWriterThreads(static_cast<uint32_t>(std::atoi(threads)));
-  }
   Compare(rounds);
   return 0;
 }
