@@ -1,7 +1,9 @@
 // JPEG through libjpeg-turbo: baseline or progressive, the library's default
 // 4:2:0 YCbCr for colour, quality scaling of the standard tables. 8-bit
 // colour rows go in as they are (libjpeg-turbo reads RGB, BGR and their
-// four-byte forms itself); 16-bit rows are reduced to 8 bits first.
+// four-byte forms itself); 16-bit rows are reduced to 8 bits first. With more
+// than one writer thread, baseline images taller than one band are coded in
+// parallel bands joined by restart markers (WriteBands).
 //
 // libjpeg reports errors through error_exit, which must not return: it
 // formats the message and jumps back to the setjmp in Compress, whose frame
@@ -10,17 +12,24 @@
 #include "image/save/FormatWriters.h"
 #include "image/save/RowReader.h"
 #include "image/save/SampleLayoutInfo.h"
+#include "image/save/WriterThreads.h"
 
 #include <Kestravon/Exception.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
 namespace Kestravon::Detail {
 namespace {
+
+constexpr uint32_t kBandRows = 128;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -38,9 +47,12 @@ void ErrorExit(j_common_ptr cinfo) {
 void OutputMessage(j_common_ptr) {}
 
 struct Job {
-  FILE* stream;
+  FILE* stream;  // null: into memory
+  unsigned char** memory;
+  unsigned long* memoryBytes;
   RowReader* rows;
   uint32_t width;
+  uint32_t firstRow;
   uint32_t height;
   int components;
   J_COLOR_SPACE colorSpace;
@@ -51,7 +63,11 @@ struct Job {
 bool Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, const Job& job) {
   if (setjmp(errors->jump) != 0) return false;
   jpeg_create_compress(cinfo);
-  jpeg_stdio_dest(cinfo, job.stream);
+  if (job.stream != nullptr) {
+    jpeg_stdio_dest(cinfo, job.stream);
+  } else {
+    jpeg_mem_dest(cinfo, job.memory, job.memoryBytes);
+  }
   cinfo->image_width = job.width;
   cinfo->image_height = job.height;
   cinfo->input_components = job.components;
@@ -61,11 +77,123 @@ bool Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, const Job& job)
   if (job.progressive) jpeg_simple_progression(cinfo);
   jpeg_start_compress(cinfo, TRUE);
   for (uint32_t y = 0; y < job.height; ++y) {
-    JSAMPROW row = const_cast<JSAMPROW>(job.rows->Row(y));
+    JSAMPROW row = const_cast<JSAMPROW>(job.rows->Row(job.firstRow + y));
     jpeg_write_scanlines(cinfo, &row, 1);
   }
   jpeg_finish_compress(cinfo);
   return true;
+}
+
+// Runs one compression with its own error manager; the message on failure.
+std::string RunCompression(const Job& job) {
+  jpeg_compress_struct cinfo{};
+  ErrorManager errors{};
+  cinfo.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = ErrorExit;
+  errors.base.output_message = OutputMessage;
+  const bool ok = Compress(&cinfo, &errors, job);
+  jpeg_destroy_compress(&cinfo);
+  return ok ? std::string() : std::string(errors.message[0] != 0 ? errors.message : "libjpeg failed");
+}
+
+struct MallocFree {
+  void operator()(unsigned char* p) const { std::free(p); }
+};
+
+// Where the parts of one band's JPEG lie: its markers up to the start of
+// scan, the start-of-scan segment, and the entropy-coded data before EOI.
+struct BandParts {
+  size_t frameHeader = 0;  // offset of the SOF0 segment
+  size_t scanHeader = 0;   // offset of the SOS segment
+  size_t data = 0;         // first byte after the SOS segment
+  size_t dataEnd = 0;      // offset of EOI
+};
+
+bool FindParts(const std::vector<uint8_t>& jpeg, BandParts& parts) {
+  size_t at = 2;  // after SOI
+  bool frame = false;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const uint8_t marker = jpeg[at + 1];
+    const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+    if (marker == 0xC0) {
+      parts.frameHeader = at;
+      frame = true;
+    }
+    if (marker == 0xDA) {
+      parts.scanHeader = at;
+      parts.data = at + 2 + length;
+      parts.dataEnd = jpeg.size() - 2;
+      return frame && parts.data <= parts.dataEnd && jpeg[parts.dataEnd] == 0xFF && jpeg[parts.dataEnd + 1] == 0xD9;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
+// Rows per band in parallel baseline coding: 128, a whole number of MCU rows
+// (16 rows for 4:2:0 colour, 8 for grey), fewer where a band of 128 rows
+// would hold more than the 65535 MCUs a restart interval can count.
+uint32_t BandRows(uint32_t width, bool color) {
+  const uint32_t mcuSide = color ? 16 : 8;
+  const uint32_t mcusPerRow = (width + mcuSide - 1) / mcuSide;
+  const uint32_t mcuRows = std::max(1u, std::min(kBandRows / mcuSide, 65535u / mcusPerRow));
+  return mcuRows * mcuSide;
+}
+
+// Baseline JPEG in parallel bands: each band of BandRows rows is coded as a
+// JPEG of its own (same tables, its DC predictions starting from zero and its
+// data ending on a byte boundary, as at a restart), and the bands' data are
+// joined with restart markers RST0..RST7 in turn under one header that
+// declares the whole height and a restart interval of one band's MCUs. The
+// decoded pixels are those of the file coded in one piece.
+void WriteBands(OutputFile& out, const PixelView& view, SampleLayout target, const Job& shape) {
+  const uint32_t bandRows = BandRows(view.width, InfoOf(target).color);
+  const uint32_t bands = (view.height + bandRows - 1) / bandRows;
+  std::vector<std::vector<uint8_t>> coded(bands);
+  ParallelRanges(bands, std::min(WriterThreads(), bands), [&](uint32_t begin, uint32_t end) {
+    RowReader rows(view, target);
+    for (uint32_t b = begin; b < end; ++b) {
+      unsigned char* memory = nullptr;
+      unsigned long memoryBytes = 0;
+      Job job = shape;
+      job.stream = nullptr;
+      job.memory = &memory;
+      job.memoryBytes = &memoryBytes;
+      job.rows = &rows;
+      job.firstRow = b * bandRows;
+      job.height = std::min(bandRows, view.height - job.firstRow);
+      const std::string error = RunCompression(job);
+      std::unique_ptr<unsigned char, MallocFree> owned(memory);
+      if (!error.empty()) out.Fail(KESTRAVON_ERR_IO, "Cannot write JPEG file", error);
+      coded[b].assign(memory, memory + memoryBytes);
+    }
+  });
+
+  std::vector<BandParts> parts(bands);
+  for (uint32_t b = 0; b < bands; ++b) {
+    if (!FindParts(coded[b], parts[b])) {
+      out.Fail(KESTRAVON_ERR_IO, "Cannot write JPEG file", "a band's JPEG has no baseline frame and scan");
+    }
+  }
+  const uint32_t mcuSide = InfoOf(target).color ? 16 : 8;
+  const uint32_t interval = (view.width + mcuSide - 1) / mcuSide * (bandRows / mcuSide);
+  std::vector<uint8_t> header(coded[0].begin(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader));
+  header[parts[0].frameHeader + 5] = static_cast<uint8_t>(view.height >> 8);  // SOF0: length, precision, height
+  header[parts[0].frameHeader + 6] = static_cast<uint8_t>(view.height);
+  const uint8_t restart[] = {0xFF, 0xDD, 0x00, 0x04, static_cast<uint8_t>(interval >> 8), static_cast<uint8_t>(interval)};
+  header.insert(header.end(), restart, restart + sizeof restart);
+  header.insert(header.end(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader),
+                coded[0].begin() + static_cast<ptrdiff_t>(parts[0].data));
+  out.Write(header.data(), header.size());
+  for (uint32_t b = 0; b < bands; ++b) {
+    if (b > 0) {
+      const uint8_t marker[] = {0xFF, static_cast<uint8_t>(0xD0 + (b - 1) % 8)};
+      out.Write(marker, sizeof marker);
+    }
+    out.Write(coded[b].data() + parts[b].data, parts[b].dataEnd - parts[b].data);
+  }
+  const uint8_t end[] = {0xFF, 0xD9};
+  out.Write(end, sizeof end);
 }
 
 J_COLOR_SPACE ColorSpaceOf(SampleLayout layout) {
@@ -93,24 +221,27 @@ void WriteJpeg(OutputFile& out, const PixelView& view, bool progressive, uint32_
   const SampleLayoutInfo& info = InfoOf(view.layout);
   const SampleLayout target =
       !info.color ? SampleLayout::Mono8 : (info.bytesPerSample == 1 ? view.layout : SampleLayout::BGR8);
-  RowReader rows(view, target);
   const Job job{out.Stream(),
-                &rows,
+                nullptr,
+                nullptr,
+                nullptr,
                 view.width,
+                0,
                 view.height,
                 static_cast<int>(InfoOf(target).channels),
                 ColorSpaceOf(target),
                 static_cast<int>(quality),
                 progressive};
-
-  jpeg_compress_struct cinfo{};
-  ErrorManager errors{};
-  cinfo.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = ErrorExit;
-  errors.base.output_message = OutputMessage;
-  const bool ok = Compress(&cinfo, &errors, job);
-  jpeg_destroy_compress(&cinfo);
-  if (!ok) out.Fail(KESTRAVON_ERR_IO, "Cannot write JPEG file", errors.message);
+  const uint32_t bandRows = BandRows(view.width, InfoOf(target).color);
+  if (!progressive && WriterThreads() > 1 && view.height > bandRows) {
+    WriteBands(out, view, target, job);
+    return;
+  }
+  RowReader rows(view, target);
+  Job whole = job;
+  whole.rows = &rows;
+  const std::string error = RunCompression(whole);
+  if (!error.empty()) out.Fail(KESTRAVON_ERR_IO, "Cannot write JPEG file", error);
 }
 
 }  // namespace Kestravon::Detail

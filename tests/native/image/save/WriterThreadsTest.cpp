@@ -85,6 +85,44 @@ TEST_F(WriterThreads, TheFileDoesNotDependOnTheNumberOfThreads) {
   }
 }
 
+// Baseline JPEG is coded in bands of 128 rows joined by restart markers when
+// there are threads: the file differs from the one-piece file, the pixels
+// decoded from it do not. The grey image of 60000 columns has bands of 64
+// rows, as 128 rows would hold more MCUs than a restart interval counts.
+TEST_F(WriterThreads, JpegBandsDecodeToThePixelsOfTheOnePieceFile) {
+  struct Shape {
+    SampleLayout layout;
+    uint32_t width;
+    uint32_t height;
+  };
+  const Shape shapes[] = {{SampleLayout::BGR8, 600, 300},
+                          {SampleLayout::RGBa16, 601, 301},
+                          {SampleLayout::Mono8, 333, 1030},
+                          {SampleLayout::Mono8, 60000, 200}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+    const TestImage image(shape.layout, shape.width, shape.height, true);
+    DecodedImage decoded[3];
+    std::vector<uint8_t> files[3];
+    const uint32_t threads[3] = {1, 2, 4};
+    for (int k = 0; k < 3; ++k) {
+      Detail::SetWriterThreads(threads[k]);
+      const std::string path = Path(std::to_string(threads[k]) + ".jpg");
+      WriteImageFile(path, ImageFileFormat::Jpeg, image.View(), nullptr);
+      decoded[k] = ReadJpeg(path);
+      files[k] = ReadBytes(path);
+    }
+    EXPECT_TRUE(files[1] == files[2]) << "two and four threads write different files";
+    EXPECT_FALSE(files[0] == files[2]) << "no bands were coded";
+    EXPECT_EQ(decoded[0].width, decoded[2].width);
+    EXPECT_EQ(decoded[0].height, decoded[2].height);
+    EXPECT_TRUE(decoded[0].samples == decoded[2].samples) << "the bands decode to other pixels";
+    EXPECT_TRUE(ReadWithOpenCV(Path("4.jpg")).samples == ReadWithOpenCV(Path("1.jpg")).samples)
+        << "OpenCV decodes the bands to other pixels";
+    EXPECT_LE(LargestDifference(image, decoded[2]), 8u);
+  }
+}
+
 TEST_F(WriterThreads, RangesCoverEveryIndexOnceAndFailuresReachTheCaller) {
   for (uint32_t parts : {1u, 3u, 7u, 50u}) {
     std::vector<int> seen(20, 0);
