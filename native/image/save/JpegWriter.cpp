@@ -3,7 +3,9 @@
 // colour rows go in as they are (libjpeg-turbo reads RGB, BGR and their
 // four-byte forms itself); 16-bit rows are reduced to 8 bits first. With more
 // than one writer thread, baseline images taller than one band are coded in
-// parallel bands joined by restart markers (WriteBands).
+// parallel bands joined by restart markers (CodeBands). Progressive files are
+// coded in one piece: their time goes to the entropy coding of the scans,
+// which bands would not shorten.
 //
 // libjpeg reports errors through error_exit, which must not return: it
 // formats the message and jumps back to the setjmp in Compress, whose frame
@@ -20,6 +22,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,30 @@ void ErrorExit(j_common_ptr cinfo) {
 
 // Warnings (corrupt input cannot happen while compressing) are not printed.
 void OutputMessage(j_common_ptr) {}
+
+// The scans of a progressive file: the DC coefficients of all components
+// first, then the AC coefficients by spectral selection (luma 1-5, then each
+// chroma 1-63, then luma 6-63), without successive approximation. That is
+// half the passes of the library's default script (jpeg_simple_progression,
+// 10 scans for colour), and on camera images gives files about as large or
+// smaller.
+constexpr jpeg_scan_info kColourScans[] = {
+    {3, {0, 1, 2, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 5, 0, 0},  {1, {1, 0, 0, 0}, 1, 63, 0, 0},
+    {1, {2, 0, 0, 0}, 1, 63, 0, 0}, {1, {0, 0, 0, 0}, 6, 63, 0, 0},
+};
+constexpr jpeg_scan_info kGreyScans[] = {
+    {1, {0, 0, 0, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 5, 0, 0}, {1, {0, 0, 0, 0}, 6, 63, 0, 0}};
+
+// After the colour space is set (jpeg_set_defaults or jpeg_copy_critical_parameters).
+void SetProgressiveScans(jpeg_compress_struct* cinfo) {
+  if (cinfo->num_components == 3) {
+    cinfo->scan_info = kColourScans;
+    cinfo->num_scans = static_cast<int>(std::size(kColourScans));
+  } else {
+    cinfo->scan_info = kGreyScans;
+    cinfo->num_scans = static_cast<int>(std::size(kGreyScans));
+  }
+}
 
 struct Job {
   FILE* stream;  // null: into memory
@@ -74,7 +101,7 @@ bool Compress(jpeg_compress_struct* cinfo, ErrorManager* errors, const Job& job)
   cinfo->in_color_space = job.colorSpace;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, job.quality, TRUE);
-  if (job.progressive) jpeg_simple_progression(cinfo);
+  if (job.progressive) SetProgressiveScans(cinfo);
   jpeg_start_compress(cinfo, TRUE);
   for (uint32_t y = 0; y < job.height; ++y) {
     JSAMPROW row = const_cast<JSAMPROW>(job.rows->Row(job.firstRow + y));
@@ -146,7 +173,7 @@ uint32_t BandRows(uint32_t width, bool color) {
 // joined with restart markers RST0..RST7 in turn under one header that
 // declares the whole height and a restart interval of one band's MCUs. The
 // decoded pixels are those of the file coded in one piece.
-void WriteBands(OutputFile& out, const PixelView& view, SampleLayout target, const Job& shape) {
+std::vector<uint8_t> CodeBands(OutputFile& out, const PixelView& view, SampleLayout target, const Job& shape) {
   const uint32_t bandRows = BandRows(view.width, InfoOf(target).color);
   const uint32_t bands = (view.height + bandRows - 1) / bandRows;
   std::vector<std::vector<uint8_t>> coded(bands);
@@ -177,23 +204,25 @@ void WriteBands(OutputFile& out, const PixelView& view, SampleLayout target, con
   }
   const uint32_t mcuSide = InfoOf(target).color ? 16 : 8;
   const uint32_t interval = (view.width + mcuSide - 1) / mcuSide * (bandRows / mcuSide);
-  std::vector<uint8_t> header(coded[0].begin(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader));
-  header[parts[0].frameHeader + 5] = static_cast<uint8_t>(view.height >> 8);  // SOF0: length, precision, height
-  header[parts[0].frameHeader + 6] = static_cast<uint8_t>(view.height);
+  std::vector<uint8_t> file(coded[0].begin(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader));
+  file[parts[0].frameHeader + 5] = static_cast<uint8_t>(view.height >> 8);  // SOF0: length, precision, height
+  file[parts[0].frameHeader + 6] = static_cast<uint8_t>(view.height);
   const uint8_t restart[] = {0xFF, 0xDD, 0x00, 0x04, static_cast<uint8_t>(interval >> 8), static_cast<uint8_t>(interval)};
-  header.insert(header.end(), restart, restart + sizeof restart);
-  header.insert(header.end(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader),
+  file.insert(file.end(), restart, restart + sizeof restart);
+  file.insert(file.end(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader),
                 coded[0].begin() + static_cast<ptrdiff_t>(parts[0].data));
-  out.Write(header.data(), header.size());
   for (uint32_t b = 0; b < bands; ++b) {
     if (b > 0) {
-      const uint8_t marker[] = {0xFF, static_cast<uint8_t>(0xD0 + (b - 1) % 8)};
-      out.Write(marker, sizeof marker);
+      file.push_back(0xFF);
+      file.push_back(static_cast<uint8_t>(0xD0 + (b - 1) % 8));
     }
-    out.Write(coded[b].data() + parts[b].data, parts[b].dataEnd - parts[b].data);
+    file.insert(file.end(), coded[b].begin() + static_cast<ptrdiff_t>(parts[b].data),
+                coded[b].begin() + static_cast<ptrdiff_t>(parts[b].dataEnd));
+    std::vector<uint8_t>().swap(coded[b]);
   }
-  const uint8_t end[] = {0xFF, 0xD9};
-  out.Write(end, sizeof end);
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
 }
 
 J_COLOR_SPACE ColorSpaceOf(SampleLayout layout) {
@@ -234,7 +263,8 @@ void WriteJpeg(OutputFile& out, const PixelView& view, bool progressive, uint32_
                 progressive};
   const uint32_t bandRows = BandRows(view.width, InfoOf(target).color);
   if (!progressive && WriterThreads() > 1 && view.height > bandRows) {
-    WriteBands(out, view, target, job);
+    const std::vector<uint8_t> file = CodeBands(out, view, target, job);
+    out.Write(file.data(), file.size());
     return;
   }
   RowReader rows(view, target);

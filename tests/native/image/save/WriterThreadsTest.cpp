@@ -87,7 +87,8 @@ TEST_F(WriterThreads, TheFileDoesNotDependOnTheNumberOfThreads) {
 
 // Baseline JPEG is coded in bands of 128 rows joined by restart markers when
 // there are threads: the file differs from the one-piece file, the pixels
-// decoded from it do not. The grey image of 60000 columns has bands of 64
+// decoded from it do not. Progressive files are one piece with any number of
+// threads. The grey image of 60000 columns has bands of 64
 // rows, as 128 rows would hold more MCUs than a restart interval counts.
 TEST_F(WriterThreads, JpegBandsDecodeToThePixelsOfTheOnePieceFile) {
   struct Shape {
@@ -120,6 +121,17 @@ TEST_F(WriterThreads, JpegBandsDecodeToThePixelsOfTheOnePieceFile) {
     EXPECT_TRUE(ReadWithOpenCV(Path("4.jpg")).samples == ReadWithOpenCV(Path("1.jpg")).samples)
         << "OpenCV decodes the bands to other pixels";
     EXPECT_LE(LargestDifference(image, decoded[2]), 8u);
+
+    JPEGOption progressive;
+    progressive.progressive = true;
+    for (int k = 0; k < 3; ++k) {
+      Detail::SetWriterThreads(threads[k]);
+      const std::string path = Path(std::to_string(threads[k]) + "p.jpg");
+      WriteImageFile(path, ImageFileFormat::Jpeg, image.View(), &progressive);
+      files[k] = ReadBytes(path);
+    }
+    EXPECT_TRUE(ReadJpeg(Path("4p.jpg")).progressive);
+    EXPECT_TRUE(files[0] == files[1] && files[0] == files[2]) << "the progressive files differ";
   }
 }
 
