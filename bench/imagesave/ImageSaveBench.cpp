@@ -6,7 +6,9 @@
 //   build/bench/imagesave/bench_imagesave [rounds] [directory]
 // Files go to /dev/shm by default, so the disk does not enter the figures.
 // The registered Google Benchmark cases time each writer alone:
-//   build/bench/imagesave/bench_imagesave --benchmark_filter=Png
+//   build/bench/imagesave/bench_imagesave --benchmark_filter=PNG
+// KESTRAVON_BENCH_WRITER_THREADS=1 keeps our writers on one thread (the
+// default is one per processor).
 //
 // The image is camera-like: smooth shading, a texture of a few frequencies and
 // a little sensor noise, different in each channel.
@@ -95,6 +97,8 @@ std::vector<Case> Cases() {
   none.compression = TIFFCompressionMethod::NONE;
   TIFFOption deflate;
   deflate.compression = TIFFCompressionMethod::ADOBE_DEFLATE;
+  TIFFOption packBits;
+  packBits.compression = TIFFCompressionMethod::PACKBITS;
   PNGOption png6;
   PNGOption png1;
   png1.compressionLevel = 1;
@@ -106,10 +110,12 @@ std::vector<Case> Cases() {
       {"JPEG q95", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg95), {cv::IMWRITE_JPEG_QUALITY, 95}},
       {"JPEG q75 progressive", "jpg", ImageFileFormat::Jpeg, Bytes(progressive),
        {cv::IMWRITE_JPEG_QUALITY, 75, cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
-      // OpenCV's TIFF compression numbers are the TIFF tags: 5 LZW, 1 none, 8 Adobe Deflate.
+      // OpenCV's TIFF compression numbers are the TIFF tags: 5 LZW, 1 none, 8 Adobe Deflate, 32773 PackBits
+      // (OpenCV cannot write JPEG-compressed TIFF: its one-row strips do not fit JPEG's blocks).
       {"TIFF LZW", "tif", ImageFileFormat::Tiff, Bytes(lzw), {cv::IMWRITE_TIFF_COMPRESSION, 5}},
       {"TIFF none", "tif", ImageFileFormat::Tiff, Bytes(none), {cv::IMWRITE_TIFF_COMPRESSION, 1}},
       {"TIFF Deflate", "tif", ImageFileFormat::Tiff, Bytes(deflate), {cv::IMWRITE_TIFF_COMPRESSION, 8}},
+      {"TIFF PackBits", "tif", ImageFileFormat::Tiff, Bytes(packBits), {cv::IMWRITE_TIFF_COMPRESSION, 32773}},
       {"PNG level 6", "png", ImageFileFormat::Png, Bytes(png6), {cv::IMWRITE_PNG_COMPRESSION, 6}},
       {"PNG level 1", "png", ImageFileFormat::Png, Bytes(png1), {cv::IMWRITE_PNG_COMPRESSION, 1}},
       // OpenCV's rate is 1000 / COMPRESSION_X1000: 62 is about 16:1, 1000 lossless.
@@ -207,6 +213,9 @@ void RegisterBenchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* threads = std::getenv("KESTRAVON_BENCH_WRITER_THREADS")) {
+    Detail::SetWriterThreads(static_cast<uint32_t>(std::atoi(threads)));
+  }
   if (argc > 1 && std::strncmp(argv[1], "--benchmark", 11) == 0) {
     RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
@@ -216,9 +225,6 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   if (argc > 2) directory = argv[2];
-  if (const char* threads = std::getenv("KESTRAVON_BENCH_WRITER_THREADS")) {
-    Detail::SetWriterThreads(static_cast<uint32_t>(std::atoi(threads)));
-  }
   Compare(rounds);
   return 0;
 }

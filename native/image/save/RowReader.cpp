@@ -1,5 +1,6 @@
 #include "image/save/RowReader.h"
 
+#include "image/save/ChannelSwap.h"
 #include "image/save/SampleLayoutInfo.h"
 
 #include <cstring>
@@ -82,23 +83,7 @@ void RowReader::Convert(const uint8_t* src, uint8_t* dst) const {
       std::memcpy(dst, src, rowBytes_);
       break;
     case Kind::SwapRedBlue:
-      // Separate loops for three and four channels, so each compiles to a plain shuffle.
-      if (InfoOf(target_).channels == 3) {
-        for (uint32_t x = 0; x < view_.width; ++x, src += 3, dst += 3) {
-          const uint8_t first = src[0];
-          dst[0] = src[2];
-          dst[1] = src[1];
-          dst[2] = first;
-        }
-      } else {
-        for (uint32_t x = 0; x < view_.width; ++x, src += 4, dst += 4) {
-          const uint8_t first = src[0];
-          dst[0] = src[2];
-          dst[1] = src[1];
-          dst[2] = first;
-          dst[3] = src[3];
-        }
-      }
+      SwapRedBlue(src, dst, view_.width, InfoOf(target_).channels);
       break;
     case Kind::SwapBytes:
       for (uint64_t i = 0; i < rowBytes_; i += 2) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -44,31 +45,53 @@ constexpr uint64_t kDeflateStripBytes = 8 * 1024;
 constexpr uint64_t kClassicTiffLimit = 0xF0000000ull;  // room for tags and strip tables below 4 GiB
 constexpr int kJpegQuality = 75;
 
-FILE* StreamOf(thandle_t handle) { return static_cast<FILE*>(handle); }
+// The output stream and where libtiff stands in it. libtiff seeks to the end
+// of the file before every strip it appends; a seek to where the stream
+// already is must not flush the stream's buffer, so positions are kept here
+// and only a real move reaches the stream.
+struct FileCursor {
+  FILE* stream;
+  uint64_t position;
+  uint64_t size;
+};
+
+FileCursor* CursorOf(thandle_t handle) { return static_cast<FileCursor*>(handle); }
 
 tmsize_t ReadProc(thandle_t handle, void* data, tmsize_t size) {
-  return static_cast<tmsize_t>(std::fread(data, 1, static_cast<size_t>(size), StreamOf(handle)));
+  FileCursor* cursor = CursorOf(handle);
+  // Reading after writing needs a seek in between.
+  if (fseeko(cursor->stream, static_cast<off_t>(cursor->position), SEEK_SET) != 0) return -1;
+  const size_t n = std::fread(data, 1, static_cast<size_t>(size), cursor->stream);
+  cursor->position += n;
+  return static_cast<tmsize_t>(n);
 }
 
 tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t size) {
-  return static_cast<tmsize_t>(std::fwrite(data, 1, static_cast<size_t>(size), StreamOf(handle)));
+  FileCursor* cursor = CursorOf(handle);
+  const size_t n = std::fwrite(data, 1, static_cast<size_t>(size), cursor->stream);
+  cursor->position += n;
+  cursor->size = std::max(cursor->size, cursor->position);
+  return static_cast<tmsize_t>(n);
 }
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-  if (fseeko(StreamOf(handle), static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
-  return static_cast<toff_t>(ftello(StreamOf(handle)));
+  FileCursor* cursor = CursorOf(handle);
+  // A negative offset arrives as its two's complement and wraps back.
+  const uint64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? cursor->position : cursor->size);
+  const uint64_t target = base + offset;
+  if (target != cursor->position) {
+    if (target > static_cast<uint64_t>(INT64_MAX) ||
+        fseeko(cursor->stream, static_cast<off_t>(target), SEEK_SET) != 0) {
+      return static_cast<toff_t>(-1);
+    }
+    cursor->position = target;
+  }
+  return cursor->position;
 }
 
 int CloseProc(thandle_t) { return 0; }  // the output file owns the stream
 
-toff_t SizeProc(thandle_t handle) {
-  FILE* stream = StreamOf(handle);
-  const off_t here = ftello(stream);
-  fseeko(stream, 0, SEEK_END);
-  const off_t end = ftello(stream);
-  fseeko(stream, here, SEEK_SET);
-  return static_cast<toff_t>(end);
-}
+toff_t SizeProc(thandle_t handle) { return CursorOf(handle)->size; }
 
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
@@ -268,8 +291,9 @@ void WriteTiff(OutputFile& out, const PixelView& view, TIFFCompressionMethod com
   if (jpeg && targetInfo.color && !targetInfo.alpha) layout.photometric = PHOTOMETRIC_YCBCR;
 
   std::string error;
+  FileCursor cursor{out.Stream(), 0, 0};
   std::unique_ptr<TIFF, TiffCloser> tiff =
-      Open(big ? "w8m" : "wm", out.Stream(), ReadProc, WriteProc, SeekProc, SizeProc, &error);
+      Open(big ? "w8m" : "wm", &cursor, ReadProc, WriteProc, SeekProc, SizeProc, &error);
   if (!tiff) out.Fail(KESTRAVON_ERR_IO, "Cannot write TIFF file", error);
   TIFF* t = tiff.get();
   if (!SetTags(t, layout, view.height)) {
