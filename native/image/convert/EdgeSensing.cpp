@@ -41,11 +41,14 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
   for (int64_t y = t.firstRow - 1; y < end + 1; ++y) {
     const bool colourFirst = t.ColourFirst(y);
     T* out = green.Row(y);
-    int64_t x = -1;
-    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), x, x + 1, colourFirst, out);
-    x = 0;
-    if constexpr (sizeof(T) == 1) x = SimdEdgeSensingGreenRow(t.Row(y), t.stride, t.width, colourFirst, out);
-    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), x, int64_t{t.width} + 1, colourFirst, out);
+    uint32_t begin = 0, done = 0;  // columns a vector kernel did
+    if constexpr (sizeof(T) == 1) {
+      begin = t.KernelBegin();
+      done = SimdEdgeSensingGreenRow(t.KernelRow(y - 1), t.KernelRow(y), t.KernelRow(y + 1), begin, t.KernelEnd(),
+                                     colourFirst, out);
+    }
+    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), -1, begin, colourFirst, out);
+    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), done, int64_t{t.width} + 1, colourFirst, out);
   }
   const int32_t max = t.maxValue;
   for (int64_t y = t.firstRow; y < end; ++y) {
@@ -54,12 +57,14 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     const T *gn = green.Row(y - 1), *gc = green.Row(y), *gs = green.Row(y + 1);
     T* own = sink.Own(red);
     T* other = sink.Other(red);
-    int64_t x = 0;
+    uint32_t begin = 0, done = 0;  // columns a vector kernel did
     if constexpr (sizeof(T) == 1)
-      if (uint8_t* out = sink.Interleaved(y))
-        x = SimdEdgeSensingColourRow(c, t.stride, gc, green.Row(y + 1) - gc, t.width, colourFirst, red, sink.bgr, out);
-    const int64_t done = x;
-    for (; x < int64_t{t.width}; ++x) {
+      if (uint8_t* out = sink.Interleaved(y)) {
+        begin = t.KernelBegin();
+        done = SimdEdgeSensingColourRow(t.KernelRow(y - 1), t.KernelRow(y), t.KernelRow(y + 1), gc, gs - gc, begin,
+                                        t.KernelEnd(), colourFirst, red, sink.bgr, out);
+      }
+    const auto pixel = [&](int64_t x) {
       const int32_t g = gc[x];
       sink.g[x] = static_cast<T>(g);
       if (((x & 1) == 0) == colourFirst) {
@@ -70,8 +75,11 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         own[x] = ClampTo<T>(g + ((c[x - 1] - gc[x - 1] + c[x + 1] - gc[x + 1] + 1) >> 1), max);
         other[x] = ClampTo<T>(g + ((n[x] - gn[x] + s[x] - gs[x] + 1) >> 1), max);
       }
-    }
-    sink.Emit(y, done);
+    };
+    for (int64_t x = 0; x < begin; ++x) pixel(x);
+    for (int64_t x = done; x < int64_t{t.width}; ++x) pixel(x);
+    sink.Emit(y, 0, begin);
+    sink.Emit(y, done, t.width);
   }
 }
 
@@ -79,7 +87,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
 
 template <class T>
 DemosaicAlgorithm<T> EdgeSensingDemosaic() {
-  return {2, Run<T>};
+  return {2, Run<T>, true};
 }
 
 template DemosaicAlgorithm<uint8_t> EdgeSensingDemosaic();

@@ -150,11 +150,11 @@ class EncodingSink final : public RowSink<T> {
     this->bgr = format == PixelFormatEnums::BGR8;
   }
   uint8_t* Interleaved(int64_t y) override { return interleaved_ ? dst_ + y * stride_ : nullptr; }
-  void Emit(int64_t y, int64_t from) override {
-    if (from >= width_) return;
+  void Emit(int64_t y, int64_t from, int64_t to) override {
+    if (from >= to) return;
     const ConstPlanes<T> in{this->r + from, this->g + from, this->b + from, nullptr};
     uint8_t* d = dst_ + y * stride_ + from * pixelBytes_;
-    const auto n = static_cast<uint32_t>(width_ - from);
+    const auto n = static_cast<uint32_t>(to - from);
     if constexpr (sizeof(T) == 1)
       enc_.encode8(in, Channels::RGB, depth_, n, d);
     else

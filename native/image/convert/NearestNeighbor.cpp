@@ -19,17 +19,23 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     // In a cell, this row's colour sample is at column c, its green at column g;
     // the partner row has the other colour at column g.
     const int64_t c = colourFirst ? 0 : 1, g = 1 - c;
-    int64_t x = 0;
+    uint32_t begin = 0, end = 0;  // columns a vector kernel did
     if constexpr (sizeof(T) == 1)
-      if (uint8_t* out = sink.Interleaved(y)) x = SimdNearestNeighborRow(row, partner, t.width, colourFirst, red, sink.bgr, out);
-    const int64_t done = x;
-    for (; x < int64_t{t.width}; ++x) {
+      if (uint8_t* out = sink.Interleaved(y)) {
+        begin = t.KernelBegin();
+        end = SimdNearestNeighborRow(t.KernelRow(y), t.KernelRow(y ^ 1), begin, t.KernelEnd(), colourFirst, red,
+                                     sink.bgr, out);
+      }
+    const auto pixel = [&](int64_t x) {
       const int64_t cell = x & ~int64_t{1};
       own[x] = row[cell + c];
       sink.g[x] = row[cell + g];
       other[x] = partner[cell + g];
-    }
-    sink.Emit(y, done);
+    };
+    for (int64_t x = 0; x < begin; ++x) pixel(x);
+    for (int64_t x = end; x < int64_t{t.width}; ++x) pixel(x);
+    sink.Emit(y, 0, begin);
+    sink.Emit(y, end, t.width);
   }
 }
 
@@ -37,7 +43,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
 
 template <class T>
 DemosaicAlgorithm<T> NearestNeighborDemosaic() {
-  return {1, Run<T>};
+  return {1, Run<T>, true};
 }
 
 template DemosaicAlgorithm<uint8_t> NearestNeighborDemosaic();

@@ -45,16 +45,36 @@ struct InterleaveMasks {
 };
 constexpr InterleaveMasks kInterleave;
 
+// The same for planes whose lanes hold their 16 pixels as _mm256_packus_epi16
+// of even and odd halves leaves them: pixels 0, 2, .. 14, then 1, 3, .. 15.
+struct HalvesInterleaveMasks {
+  alignas(32) std::array<std::array<std::array<int8_t, 32>, 3>, 3> m{};
+  constexpr HalvesInterleaveMasks() {
+    for (int n = 0; n < 3; ++n)
+      for (int plane = 0; plane < 3; ++plane)
+        for (int j = 0; j < 32; ++j) {
+          const int p = 16 * n + (j % 16), pixel = p / 3;
+          m[n][plane][j] = static_cast<int8_t>(p % 3 == plane ? (pixel & 1 ? 8 : 0) + pixel / 2 : -128);
+        }
+  }
+};
+constexpr HalvesInterleaveMasks kHalvesInterleave;
+
+template <bool Halves>
 KESTRAVON_AVX2_INLINE __m256i Mask(int n, int plane) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kInterleave.m[n][plane].data()));
+  const auto& m = Halves ? kHalvesInterleave.m : kInterleave.m;
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(m[n][plane].data()));
 }
 
-// 32 pixels of three planes to 96 bytes a0 b0 c0 a1 b1 c1 ...
+// 32 pixels of three planes to 96 bytes a0 b0 c0 a1 b1 c1 ... (planes in
+// pixel order, or in packed-halves order when Halves).
+template <bool Halves = false>
 KESTRAVON_AVX2_INLINE void Store3(uint8_t* out, __m256i a, __m256i b, __m256i c) {
   __m256i r[3];
   for (int n = 0; n < 3; ++n)
-    r[n] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, Mask(n, 0)), _mm256_shuffle_epi8(b, Mask(n, 1))),
-                           _mm256_shuffle_epi8(c, Mask(n, 2)));
+    r[n] = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(a, Mask<Halves>(n, 0)), _mm256_shuffle_epi8(b, Mask<Halves>(n, 1))),
+        _mm256_shuffle_epi8(c, Mask<Halves>(n, 2)));
   // Each lane did 16 pixels: lane 0 pixels 0-15 in r[0..2].lo, lane 1 pixels 16-31 in r[0..2].hi.
   auto* o = reinterpret_cast<__m256i*>(out);
   const __m256i o0 = _mm256_permute2x128_si256(r[0], r[1], 0x20);
@@ -67,11 +87,23 @@ KESTRAVON_AVX2_INLINE void Store3(uint8_t* out, __m256i a, __m256i b, __m256i c)
 }
 
 // Planes R, G, B in the output order.
+template <bool Halves = false>
 KESTRAVON_AVX2_INLINE void StoreRgb(uint8_t* out, bool bgr, __m256i r, __m256i g, __m256i b) {
   if (bgr)
-    Store3(out, b, g, r);
+    Store3<Halves>(out, b, g, r);
   else
-    Store3(out, r, g, b);
+    Store3<Halves>(out, r, g, b);
+}
+
+// Even and odd 16-bit results, saturated to bytes, as one plane in packed-halves order.
+KESTRAVON_AVX2_INLINE __m256i PackHalves(__m256i even, __m256i odd) { return _mm256_packus_epi16(even, odd); }
+
+// Own colour, green and other colour of even and odd pixels (16-bit, any
+// range: saturated here) to three-byte pixels.
+KESTRAVON_AVX2_INLINE void StoreSites(uint8_t* out, bool redRow, bool bgr, __m256i ownE, __m256i ownO, __m256i greenE,
+                                      __m256i greenO, __m256i otherE, __m256i otherO) {
+  const __m256i own = PackHalves(ownE, ownO), green = PackHalves(greenE, greenO), other = PackHalves(otherE, otherO);
+  StoreRgb<true>(out, bgr, redRow ? own : other, green, redRow ? other : own);
 }
 
 struct Halves {
@@ -81,15 +113,6 @@ struct Halves {
 KESTRAVON_AVX2_INLINE Halves Split(const uint8_t* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   return {_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(v, 8)};
-}
-
-KESTRAVON_AVX2_INLINE __m256i Clamp255(__m256i v) {
-  return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
-}
-
-// Even and odd 16-bit results (0..255) back to 32 bytes in pixel order.
-KESTRAVON_AVX2_INLINE __m256i Join(__m256i even, __m256i odd) {
-  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
 // ---- HQ_LINEAR: the sums of HqLinear.cpp, in sixteenths ----
@@ -116,7 +139,7 @@ KESTRAVON_AVX2_INLINE Rgb16 HqColourSite(const Neighbourhood& v) {
   const __m256i o = _mm256_sub_epi16(
       _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), c4), _mm256_slli_epi16(v.diag, 2)),
       _mm256_add_epi16(ring, _mm256_slli_epi16(ring, 1)));
-  return {v.c, Clamp255(Round16(g)), Clamp255(Round16(o))};
+  return {v.c, Round16(g), Round16(o)};
 }
 
 // At a green site: common = 10 G - 2 diag; the row's colour adds 8 (E + W) - 2 horizontal ring + vertical
@@ -131,7 +154,7 @@ KESTRAVON_AVX2_INLINE Rgb16 HqGreenSite(const Neighbourhood& v) {
   const __m256i other = _mm256_add_epi16(
       _mm256_add_epi16(common, _mm256_slli_epi16(_mm256_add_epi16(v.n, v.s), 3)),
       _mm256_sub_epi16(h2, _mm256_slli_epi16(v2, 1)));
-  return {Clamp255(Round16(own)), v.c, Clamp255(Round16(other))};
+  return {Round16(own), v.c, Round16(other)};
 }
 
 // ---- YUV: the fixed-point sums of YuvRowDecoder.cpp for limited-range BT.601 ----
@@ -161,11 +184,12 @@ KESTRAVON_AVX2_INLINE __m256i PackPairs(__m256i lanesA, __m256i lanesB) {
 // phase holds) instead of leaving up to 31 pixels to the scalar code.
 // Returns the pixels done.
 template <class Body>
-KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t width, const Body& body) {
-  uint32_t x = 0;
-  for (; x + 32 <= width; x += 32) body(x);
-  if (x < width && width >= 32) {
-    x = (width - 32) & ~1u;
+KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t begin, uint32_t end, const Body& body) {
+  if (end < begin + 32) return begin;
+  uint32_t x = begin;
+  for (; x + 32 <= end; x += 32) body(x);
+  if (x < end) {
+    x = (end - 32) & ~1u;
     body(x);
     x += 32;
   }
@@ -192,9 +216,9 @@ KESTRAVON_AVX2 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, co
 
 // Every pixel of a 2x2 cell takes the cell's colour sample, the green of its
 // own row and the partner row's sample at the green column: byte shuffles.
-KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t width,
+KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
                                                bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
-  if (!SimdEnabled()) return 0;
+  if (!SimdEnabled()) return begin;
   const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6,
                                            6, 8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
@@ -206,13 +230,13 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t
     const __m256i other = _mm256_shuffle_epi8(p, greenMask);
     StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
-KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* c0, ptrdiff_t stride, uint32_t width, bool colourFirst,
+KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst,
                                         bool redRow, bool bgr, uint8_t* out) {
-  if (!SimdEnabled()) return 0;
-  const uint8_t *n1 = c0 - stride, *s1 = c0 + stride, *n2 = c0 - 2 * stride, *s2 = c0 + 2 * stride;
+  if (!SimdEnabled()) return begin;
+  const uint8_t *n2 = rows[0], *n1 = rows[1], *c0 = rows[2], *s1 = rows[3], *s2 = rows[4];
   const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const Halves cm = Split(c0 + x - 2), cc = Split(c0 + x), cp = Split(c0 + x + 2);
     const Halves nm = Split(n1 + x - 2), nc = Split(n1 + x), np = Split(n1 + x + 2);
@@ -226,38 +250,37 @@ KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* c0, ptrdiff_t stride, uin
                             _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
     const Rgb16 e = colourFirst ? HqColourSite(even) : HqGreenSite(even);
     const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
-    const __m256i own = Join(e.own, o.own), green = Join(e.green, o.green), other = Join(e.other, o.other);
-    StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
+    StoreSites(out + 3 * x, redRow, bgr, e.own, o.own, e.green, o.green, e.other, o.other);
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
 // Green at colour sites along the smaller absolute difference (ties
 // horizontal), as the mean rounded up; all in unsigned bytes.
-KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* row, ptrdiff_t stride, uint32_t width,
-                                                bool colourFirst, uint8_t* green) {
-  if (!SimdEnabled()) return 0;
+KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint8_t* row, const uint8_t* south,
+                                                uint32_t begin, uint32_t end, bool colourFirst, uint8_t* green) {
+  if (!SimdEnabled()) return begin;
   const __m256i colourSites = _mm256_set1_epi16(colourFirst ? 0x00FF : static_cast<int16_t>(0xFF00));
   const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const __m256i c = Load(row + x), w = Load(row + x - 1), e = Load(row + x + 1);
-    const __m256i n = Load(row + x - stride), s = Load(row + x + stride);
+    const __m256i n = Load(north + x), s = Load(south + x);
     const __m256i dh = _mm256_or_si256(_mm256_subs_epu8(w, e), _mm256_subs_epu8(e, w));
     const __m256i dv = _mm256_or_si256(_mm256_subs_epu8(n, s), _mm256_subs_epu8(s, n));
     const __m256i horizontal = _mm256_cmpeq_epi8(_mm256_max_epu8(dh, dv), dv);  // dh <= dv
     const __m256i g = _mm256_blendv_epi8(_mm256_avg_epu8(n, s), _mm256_avg_epu8(w, e), horizontal);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + x), _mm256_blendv_epi8(c, g, colourSites));
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
 // Colour differences K = C - G in 16-bit lanes: at a colour site the other
 // colour is G + (sum of the four diagonal K + 2) >> 2, at a green site the
 // row's colour G + (K left + K right + 1) >> 1 and the other G + (K above + K below + 1) >> 1.
-KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t stride, const uint8_t* gc,
-                                                 ptrdiff_t gstride, uint32_t width, bool colourFirst, bool redRow,
-                                                 bool bgr, uint8_t* out) {
-  if (!SimdEnabled()) return 0;
-  const uint8_t *n = c - stride, *s = c + stride, *gn = gc - gstride, *gs = gc + gstride;
+KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* n, const uint8_t* c, const uint8_t* s, const uint8_t* gc,
+                                                 ptrdiff_t gstride, uint32_t begin, uint32_t end, bool colourFirst,
+                                                 bool redRow, bool bgr, uint8_t* out) {
+  if (!SimdEnabled()) return begin;
+  const uint8_t *gn = gc - gstride, *gs = gc + gstride;
   const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
     const Halves cm = Split(c + x - 2), cc = Split(c + x), cp = Split(c + x + 2);
     const Halves gcm = Split(gc + x - 2), gcc = Split(gc + x), gcp = Split(gc + x + 2);
@@ -272,16 +295,16 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t str
                               : Add16(Add16(Difference(nm, gnm, true), Difference(nc, gnc, true)), Add16(Difference(sm, gsm, true), Difference(sc, gsc, true)));
       own = odd ? cc.odd : cc.even;
       green = g;
-      other = Clamp255(Add16(g, _mm256_srai_epi16(Add16(sum, _mm256_set1_epi16(2)), 2)));
+      other = Add16(g, _mm256_srai_epi16(Add16(sum, _mm256_set1_epi16(2)), 2));
     };
     const auto greenSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
       const __m256i g = odd ? gcc.odd : gcc.even;
       const __m256i horizontal = odd ? Add16(Difference(cc, gcc, false), Difference(cp, gcp, false)) : Add16(Difference(cm, gcm, true), Difference(cc, gcc, true));
       const __m256i vertical = Add16(Difference(nc, gnc, odd), Difference(sc, gsc, odd));
       const __m256i one = _mm256_set1_epi16(1);
-      own = Clamp255(Add16(g, _mm256_srai_epi16(Add16(horizontal, one), 1)));
+      own = Add16(g, _mm256_srai_epi16(Add16(horizontal, one), 1));
       green = g;
-      other = Clamp255(Add16(g, _mm256_srai_epi16(Add16(vertical, one), 1)));
+      other = Add16(g, _mm256_srai_epi16(Add16(vertical, one), 1));
     };
     __m256i eo, eg, et, oo, og, ot;
     if (colourFirst) {
@@ -291,10 +314,9 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t str
       greenSite(false, eo, eg, et);
       colourSite(true, oo, og, ot);
     }
-    const __m256i own = Join(eo, oo), green = Join(eg, og), other = Join(et, ot);
-    StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
+    StoreSites(out + 3 * x, redRow, bgr, eo, oo, eg, og, et, ot);
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
 // Eight pixel pairs per 128-bit lane: lane 0 takes bytes 0-11, lane 1 bytes

@@ -229,7 +229,7 @@ TEST(Demosaic, EdgeSensingGreenAgreesWithOpenCvEdgeAware) {
 // The vector kernels do a prefix of each row and the scalar code the rest:
 // results are identical with and without them, at odd widths and tiny images.
 TEST(Demosaic, VectorAndScalarPathsAgree) {
-  const uint64_t widths[] = {1, 2, 3, 5, 17, 34, 67, 131};
+  const uint64_t widths[] = {1, 2, 3, 5, 17, 34, 64, 67, 131, 200};
   const uint64_t heights[] = {1, 2, 5};
   const bool simd = Detail::SimdEnabled();
   for (uint64_t w : widths)
