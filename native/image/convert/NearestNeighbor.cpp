@@ -10,6 +10,8 @@ namespace {
 
 template <class T>
 void Run(const CfaTile<T>& t, RowSink<T>& sink) {
+  int64_t pairedRow = -1;  // the second row of a cell whose interior a vector kernel wrote with the first
+  uint32_t pairedEnd = 0;
   for (int64_t y = t.firstRow; y < t.firstRow + t.rows; ++y) {
     const bool red = t.IsRedRow(y), colourFirst = t.ColourFirst(y);
     const T* row = t.Row(y);
@@ -23,8 +25,17 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     if constexpr (sizeof(T) == 1)
       if (uint8_t* out = sink.Interleaved(y)) {
         begin = t.KernelBegin();
-        end = SimdNearestNeighborRow(t.KernelRow(y), t.KernelRow(y ^ 1), begin, t.KernelEnd(), colourFirst, red,
-                                     sink.bgr, out);
+        if (y == pairedRow) {
+          end = pairedEnd;
+        } else if ((y & 1) == 0 && y + 1 < t.firstRow + t.rows) {
+          end = SimdNearestNeighborCell(t.KernelRow(y), t.KernelRow(y + 1), begin, t.KernelEnd(), colourFirst, red,
+                                        sink.bgr, out, sink.Interleaved(y + 1));
+          pairedRow = y + 1;
+          pairedEnd = end;
+        } else {
+          end = SimdNearestNeighborRow(t.KernelRow(y), t.KernelRow(y ^ 1), begin, t.KernelEnd(), colourFirst, red,
+                                       sink.bgr, out);
+        }
       }
     const auto pixel = [&](int64_t x) {
       const int64_t cell = x & ~int64_t{1};

@@ -233,6 +233,39 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t
   return Rows32(begin, end, run);
 }
 
+// In a cell the second row's colour sits at the first row's green column:
+// both rows get the same red and blue, each its own green.
+KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, uint32_t begin,
+                                                uint32_t end, bool colourFirst, bool redRow, bool bgr,
+                                                uint8_t* outFirst, uint8_t* outSecond) {
+  if (!SimdEnabled()) return begin;
+  const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6,
+                                           6, 8, 8, 10, 10, 12, 12, 14, 14);
+  const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
+  const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+    const __m256i a = Load(first + x), b = Load(second + x);
+    const __m256i ownFirst = _mm256_shuffle_epi8(a, colourMask), ownSecond = _mm256_shuffle_epi8(b, greenMask);
+    const __m256i r = redRow ? ownFirst : ownSecond, bl = redRow ? ownSecond : ownFirst;
+    const __m256i p0 = bgr ? bl : r, p2 = bgr ? r : bl;
+    // The red and blue parts of the interleaved pixels, shared by both rows.
+    __m256i shared[3];
+    for (int n = 0; n < 3; ++n)
+      shared[n] = _mm256_or_si256(_mm256_shuffle_epi8(p0, Mask<false>(n, 0)), _mm256_shuffle_epi8(p2, Mask<false>(n, 2)));
+    const __m256i greens[2] = {_mm256_shuffle_epi8(a, greenMask), _mm256_shuffle_epi8(b, colourMask)};
+    uint8_t* outs[2] = {outFirst + 3 * x, outSecond + 3 * x};
+    for (int row = 0; row < 2; ++row) {
+      __m256i v[3];
+      for (int n = 0; n < 3; ++n) v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
+      auto* o = reinterpret_cast<__m256i*>(outs[row]);
+      _mm256_storeu_si256(o, _mm256_permute2x128_si256(v[0], v[1], 0x20));
+      _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(v[2], v[0], 0x30));
+      _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(v[1], v[2], 0x31));
+    }
+  };
+  return Rows32(begin, end, run);
+}
+
 KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst,
                                         bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return begin;

@@ -25,6 +25,10 @@ uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2
 // whether the row holds red (else blue) samples.
 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
                                 bool colourFirst, bool redRow, bool bgr, uint8_t* out);
+// Both rows of a row of cells at once (first the even row): they share their
+// red and blue and load the samples once.
+uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, uint32_t begin, uint32_t end,
+                                 bool colourFirst, bool redRow, bool bgr, uint8_t* outFirst, uint8_t* outSecond);
 // rows: two above, the row, two below.
 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst, bool redRow,
                          bool bgr, uint8_t* out);
