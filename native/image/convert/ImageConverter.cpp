@@ -248,7 +248,8 @@ void ConvertImage(const ImageState& src, ImageState& dst, PixelFormatEnums forma
     ForBands(rows, 64, [&](int64_t b, int64_t e) { Mono12pToMono16(src, out, outStride, b, e); });
     return;
   }
-  if (format == PixelFormatEnums::BGR8 && from.kind == FormatKind::Yuv && from.matrix == YuvMatrix::Yuv &&
+  const bool limited601 = from.matrix == YuvMatrix::Yuv || from.matrix == YuvMatrix::Bt601;  // the same numbers
+  if (format == PixelFormatEnums::BGR8 && from.kind == FormatKind::Yuv && limited601 &&
       from.componentBits == 8 && (from.arrangement == Arrangement::UYVY || from.arrangement == Arrangement::YUYV)) {
     ForBands(rows, 64, [&](int64_t b, int64_t e) { Yuv422ToBgr8(src, dec, enc, out, outStride, b, e); });
     return;

@@ -259,7 +259,7 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
         const Bytes vector = PixelsOf(image->Convert(c.destination, c.algorithm));
         EXPECT_EQ(scalar, vector);
       }
-      for (PF yuv : {PF::YUV422_8_UYVY, PF::YUV422_8}) {
+      for (PF yuv : {PF::YUV422_8_UYVY, PF::YUV422_8, PF::YCbCr601_422_8_CbYCrY}) {
         if (w % 2) continue;
         ImagePtr image = Image::Create(w, h, 0, 0, yuv);
         std::copy_n(noise.begin(), image->GetImageSize(), static_cast<uint8_t*>(image->GetData()));
