@@ -60,6 +60,20 @@ struct HalvesInterleaveMasks {
 };
 constexpr HalvesInterleaveMasks kHalvesInterleave;
 
+// Three registers whose lanes each hold 16 interleaved pixels (lane 0:
+// pixels 0-15 across r[0..2].lo, lane 1: pixels 16-31 across r[0..2].hi) to
+// 96 bytes. Sixteen-byte stores: destination rows are 16-byte aligned at
+// best, and a 32-byte store across a cache line costs two.
+KESTRAVON_AVX2_INLINE void Store96(uint8_t* out, const __m256i* r) {
+  auto* o = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(o, _mm256_castsi256_si128(r[0]));
+  _mm_storeu_si128(o + 1, _mm256_castsi256_si128(r[1]));
+  _mm_storeu_si128(o + 2, _mm256_castsi256_si128(r[2]));
+  _mm_storeu_si128(o + 3, _mm256_extracti128_si256(r[0], 1));
+  _mm_storeu_si128(o + 4, _mm256_extracti128_si256(r[1], 1));
+  _mm_storeu_si128(o + 5, _mm256_extracti128_si256(r[2], 1));
+}
+
 template <bool Halves>
 KESTRAVON_AVX2_INLINE __m256i Mask(int n, int plane) {
   const auto& m = Halves ? kHalvesInterleave.m : kInterleave.m;
@@ -76,14 +90,7 @@ KESTRAVON_AVX2_INLINE void Store3(uint8_t* out, __m256i a, __m256i b, __m256i c)
         _mm256_or_si256(_mm256_shuffle_epi8(a, Mask<Halves>(n, 0)), _mm256_shuffle_epi8(b, Mask<Halves>(n, 1))),
         _mm256_shuffle_epi8(c, Mask<Halves>(n, 2)));
   // Each lane did 16 pixels: lane 0 pixels 0-15 in r[0..2].lo, lane 1 pixels 16-31 in r[0..2].hi.
-  auto* o = reinterpret_cast<__m256i*>(out);
-  const __m256i o0 = _mm256_permute2x128_si256(r[0], r[1], 0x20);
-  const __m256i o1 = _mm256_permute2x128_si256(r[2], r[0], 0x30);
-  const __m256i o2 = _mm256_permute2x128_si256(r[1], r[2], 0x31);
-  _mm256_storeu_si256(o, o0);
-  _mm256_storeu_si256(o + 1, o1);
-  _mm256_storeu_si256(o + 2, o2);
-
+  Store96(out, r);
 }
 
 // Planes R, G, B in the output order.
@@ -257,13 +264,27 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
     for (int row = 0; row < 2; ++row) {
       __m256i v[3];
       for (int n = 0; n < 3; ++n) v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
-      auto* o = reinterpret_cast<__m256i*>(outs[row]);
-      _mm256_storeu_si256(o, _mm256_permute2x128_si256(v[0], v[1], 0x20));
-      _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(v[2], v[0], 0x30));
-      _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(v[1], v[2], 0x31));
+      Store96(outs[row], v);
     }
   };
   return Rows32(begin, end, run);
+}
+
+// One row of 32 pixels from the splits of the rows two above (at x), one
+// above, the row itself and one below (at x - 2, x, x + 2) and two below (at x).
+KESTRAVON_AVX2_INLINE void HqRow(const Halves& nn, const Halves& nm, const Halves& nc, const Halves& np,
+                                 const Halves& cm, const Halves& cc, const Halves& cp, const Halves& sm,
+                                 const Halves& sc, const Halves& sp, const Halves& ss, bool colourFirst, bool redRow,
+                                 bool bgr, uint8_t* out) {
+  // Even pixel 2k: left is odd k-1, right odd k; two away are even k-1 and k+1.
+  const Neighbourhood even{cc.even, cm.odd,  cc.odd,  nc.even, sc.even, cm.even, cp.even, nn.even, ss.even,
+                           _mm256_add_epi16(_mm256_add_epi16(nm.odd, nc.odd), _mm256_add_epi16(sm.odd, sc.odd))};
+  // Odd pixel 2k+1: left is even k, right even k+1; two away are odd k-1 and k+1.
+  const Neighbourhood odd{cc.odd,  cc.even, cp.even, nc.odd, sc.odd, cm.odd, cp.odd, nn.odd, ss.odd,
+                          _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
+  const Rgb16 e = colourFirst ? HqColourSite(even) : HqGreenSite(even);
+  const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
+  StoreSites(out, redRow, bgr, e.own, o.own, e.green, o.green, e.other, o.other);
 }
 
 KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst,
@@ -271,27 +292,20 @@ KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t b
   if (!SimdEnabled()) return begin;
   const uint8_t *n2 = rows[0], *n1 = rows[1], *c0 = rows[2], *s1 = rows[3], *s2 = rows[4];
   const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
-    const Halves cm = Split(c0 + x - 2), cc = Split(c0 + x), cp = Split(c0 + x + 2);
-    const Halves nm = Split(n1 + x - 2), nc = Split(n1 + x), np = Split(n1 + x + 2);
-    const Halves sm = Split(s1 + x - 2), sc = Split(s1 + x), sp = Split(s1 + x + 2);
-    const Halves nn = Split(n2 + x), ss = Split(s2 + x);
-    // Even pixel 2k: left is odd k-1, right odd k; two away are even k-1 and k+1.
-    const Neighbourhood even{cc.even, cm.odd,  cc.odd,  nc.even, sc.even, cm.even, cp.even, nn.even, ss.even,
-                             _mm256_add_epi16(_mm256_add_epi16(nm.odd, nc.odd), _mm256_add_epi16(sm.odd, sc.odd))};
-    // Odd pixel 2k+1: left is even k, right even k+1; two away are odd k-1 and k+1.
-    const Neighbourhood odd{cc.odd,  cc.even, cp.even, nc.odd, sc.odd, cm.odd, cp.odd, nn.odd, ss.odd,
-                            _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
-    const Rgb16 e = colourFirst ? HqColourSite(even) : HqGreenSite(even);
-    const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
-    StoreSites(out + 3 * x, redRow, bgr, e.own, o.own, e.green, o.green, e.other, o.other);
+    HqRow(Split(n2 + x), Split(n1 + x - 2), Split(n1 + x), Split(n1 + x + 2), Split(c0 + x - 2), Split(c0 + x),
+          Split(c0 + x + 2), Split(s1 + x - 2), Split(s1 + x), Split(s1 + x + 2), Split(s2 + x), colourFirst, redRow,
+          bgr, out + 3 * x);
   };
   return Rows32(begin, end, run);
 }
 
 // Green at colour sites along the smaller absolute difference (ties
-// horizontal), as the mean rounded up; all in unsigned bytes.
+// horizontal), as the mean rounded up; all in unsigned bytes. The colour
+// differences K = sample - green of the colour sites go to k (k[i] for the
+// colour site of cell i).
 KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint8_t* row, const uint8_t* south,
-                                                uint32_t begin, uint32_t end, bool colourFirst, uint8_t* green) {
+                                                uint32_t begin, uint32_t end, bool colourFirst, uint8_t* green,
+                                                int16_t* k) {
   if (!SimdEnabled()) return begin;
   const __m256i colourSites = _mm256_set1_epi16(colourFirst ? 0x00FF : static_cast<int16_t>(0xFF00));
   const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
@@ -302,52 +316,52 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint
     const __m256i horizontal = _mm256_cmpeq_epi8(_mm256_max_epu8(dh, dv), dv);  // dh <= dv
     const __m256i g = _mm256_blendv_epi8(_mm256_avg_epu8(n, s), _mm256_avg_epu8(w, e), horizontal);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + x), _mm256_blendv_epi8(c, g, colourSites));
+    const __m256i kc = colourFirst ? _mm256_sub_epi16(_mm256_and_si256(c, _mm256_set1_epi16(0xFF)),
+                                                      _mm256_and_si256(g, _mm256_set1_epi16(0xFF)))
+                                   : _mm256_sub_epi16(_mm256_srli_epi16(c, 8), _mm256_srli_epi16(g, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(k + x / 2), kc);
   };
   return Rows32(begin, end, run);
 }
 
-// Colour differences K = C - G in 16-bit lanes: at a colour site the other
-// colour is G + (sum of the four diagonal K + 2) >> 2, at a green site the
-// row's colour G + (K left + K right + 1) >> 1 and the other G + (K above + K below + 1) >> 1.
-KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* n, const uint8_t* c, const uint8_t* s, const uint8_t* gc,
-                                                 ptrdiff_t gstride, uint32_t begin, uint32_t end, bool colourFirst,
-                                                 bool redRow, bool bgr, uint8_t* out) {
+KESTRAVON_AVX2_INLINE __m256i LoadK(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// From the colour differences of this row and the rows above and below
+// (zero at green sites, so only the colour sites' K are kept): at a colour
+// site the other colour is G + (sum of the four diagonal K + 2) >> 2, at a
+// green site the row's colour is G + (K left + K right + 1) >> 1 and the
+// other G + (K above + K below + 1) >> 1. The rows above and below have
+// their colour sites at this row's green columns.
+KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* row, const uint8_t* greenRow, const int16_t* kAbove,
+                                                 const int16_t* kRow, const int16_t* kBelow, uint32_t begin,
+                                                 uint32_t end, bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return begin;
-  const uint8_t *gn = gc - gstride, *gs = gc + gstride;
+  const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
   const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
-    const Halves cm = Split(c + x - 2), cc = Split(c + x), cp = Split(c + x + 2);
-    const Halves gcm = Split(gc + x - 2), gcc = Split(gc + x), gcp = Split(gc + x + 2);
-    const Halves nm = Split(n + x - 2), nc = Split(n + x), np = Split(n + x + 2);
-    const Halves gnm = Split(gn + x - 2), gnc = Split(gn + x), gnp = Split(gn + x + 2);
-    const Halves sm = Split(s + x - 2), sc = Split(s + x), sp = Split(s + x + 2);
-    const Halves gsm = Split(gs + x - 2), gsc = Split(gs + x), gsp = Split(gs + x + 2);
-    // Neighbours left and right of even pixels are odd k-1 and k; of odd pixels even k and k+1.
-    const auto colourSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
-      const __m256i g = odd ? gcc.odd : gcc.even;
-      const __m256i sum = odd ? Add16(Add16(Difference(nc, gnc, false), Difference(np, gnp, false)), Add16(Difference(sc, gsc, false), Difference(sp, gsp, false)))
-                              : Add16(Add16(Difference(nm, gnm, true), Difference(nc, gnc, true)), Add16(Difference(sm, gsm, true), Difference(sc, gsc, true)));
-      own = odd ? cc.odd : cc.even;
-      green = g;
-      other = Add16(g, _mm256_srai_epi16(Add16(sum, _mm256_set1_epi16(2)), 2));
-    };
-    const auto greenSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
-      const __m256i g = odd ? gcc.odd : gcc.even;
-      const __m256i horizontal = odd ? Add16(Difference(cc, gcc, false), Difference(cp, gcp, false)) : Add16(Difference(cm, gcm, true), Difference(cc, gcc, true));
-      const __m256i vertical = Add16(Difference(nc, gnc, odd), Difference(sc, gsc, odd));
-      const __m256i one = _mm256_set1_epi16(1);
-      own = Add16(g, _mm256_srai_epi16(Add16(horizontal, one), 1));
-      green = g;
-      other = Add16(g, _mm256_srai_epi16(Add16(vertical, one), 1));
-    };
-    __m256i eo, eg, et, oo, og, ot;
-    if (colourFirst) {
-      colourSite(false, eo, eg, et);
-      greenSite(true, oo, og, ot);
-    } else {
-      greenSite(false, eo, eg, et);
-      colourSite(true, oo, og, ot);
+    const uint32_t i = x / 2;  // cell of the first pixel
+    const Halves raw = Split(row + x), grn = Split(greenRow + x);
+    // Colour sites of this row: cell i; of the rows above and below: the green column of cell i.
+    const __m256i rowHere = LoadK(kRow + i);
+    const __m256i above = LoadK(kAbove + i), below = LoadK(kBelow + i);
+    __m256i ownE, ownO, greenE, greenO, otherE, otherO;
+    if (colourFirst) {  // even pixels are colour sites, odd pixels green sites
+      const __m256i diagonal = Add16(Add16(LoadK(kAbove + i - 1), above), Add16(LoadK(kBelow + i - 1), below));
+      ownE = raw.even;
+      greenE = grn.even;
+      otherE = Add16(greenE, _mm256_srai_epi16(Add16(diagonal, two), 2));
+      greenO = raw.odd;
+      ownO = Add16(greenO, _mm256_srai_epi16(Add16(Add16(rowHere, LoadK(kRow + i + 1)), one), 1));
+      otherO = Add16(greenO, _mm256_srai_epi16(Add16(Add16(above, below), one), 1));
+    } else {  // even pixels are green sites, odd pixels colour sites
+      greenE = raw.even;
+      ownE = Add16(greenE, _mm256_srai_epi16(Add16(Add16(LoadK(kRow + i - 1), rowHere), one), 1));
+      otherE = Add16(greenE, _mm256_srai_epi16(Add16(Add16(above, below), one), 1));
+      const __m256i diagonal = Add16(Add16(above, LoadK(kAbove + i + 1)), Add16(below, LoadK(kBelow + i + 1)));
+      ownO = raw.odd;
+      greenO = grn.odd;
+      otherO = Add16(greenO, _mm256_srai_epi16(Add16(diagonal, two), 2));
     }
-    StoreSites(out + 3 * x, redRow, bgr, eo, oo, eg, og, et, ot);
+    StoreSites(out + 3 * x, redRow, bgr, ownE, ownO, greenE, greenO, otherE, otherO);
   };
   return Rows32(begin, end, run);
 }

@@ -32,13 +32,16 @@ uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, ui
 // rows: two above, the row, two below.
 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst, bool redRow,
                          bool bgr, uint8_t* out);
-// Green of one row (colour sites interpolated, green sites copied) into green.
+// Green of one row (colour sites interpolated, green sites copied) into
+// green, and the colour differences K = sample - green of its colour sites
+// into k (k[i] for the colour site of cell i, the cell of pixels 2i, 2i + 1).
 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint8_t* row, const uint8_t* south, uint32_t begin,
-                                 uint32_t end, bool colourFirst, uint8_t* green);
-// Red, green and blue from the rows' samples and the green plane (rows
-// greenStride apart, readable two samples beyond [begin, end)).
-uint32_t SimdEdgeSensingColourRow(const uint8_t* north, const uint8_t* row, const uint8_t* south,
-                                  const uint8_t* greenRow, ptrdiff_t greenStride, uint32_t begin, uint32_t end,
+                                 uint32_t end, bool colourFirst, uint8_t* green, int16_t* k);
+// Red, green and blue from the row's samples, its green and the colour
+// differences of the row and of the rows above and below (readable from
+// cell begin / 2 - 1 to end / 2).
+uint32_t SimdEdgeSensingColourRow(const uint8_t* row, const uint8_t* greenRow, const int16_t* kAbove,
+                                  const int16_t* kRow, const int16_t* kBelow, uint32_t begin, uint32_t end,
                                   bool colourFirst, bool redRow, bool bgr, uint8_t* out);
 
 // PFNC 12p pixel pairs to 16-bit values shifted up by 4 bits (MSB-aligned);
