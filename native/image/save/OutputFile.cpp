@@ -14,7 +14,7 @@
 namespace Kestravon::Detail {
 namespace {
 
-constexpr size_t kStreamBuffer = 1 << 20;
+constexpr size_t kStreamBuffer = 64 << 10;
 constexpr int kTempAttempts = 64;
 
 std::atomic<uint32_t> tempCounter{0};

@@ -2,9 +2,10 @@
 // two ways.
 //
 // Non-interlaced images (the usual case) are filtered here, row by row and in
-// parallel stripes (PngFilter.h), and compressed in one call of libdeflate,
-// which is several times faster than zlib and at the levels below gives
-// smaller files than zlib at the same level; libpng then writes the signature,
+// parallel stripes (PngFilter.h), and compressed by libdeflate, in parallel
+// pieces joined into one zlib stream (ZlibStream.h); libdeflate is several
+// times faster than zlib and at the levels below gives smaller files than
+// zlib at the same level. libpng then writes the signature,
 // the header, the compressed stream as IDAT chunks of 1 MiB and the end chunk.
 // The zlib level maps to a libdeflate level through kLibdeflateLevels, chosen
 // so that each gives a file no larger than zlib at that level (0 stays stored).
@@ -23,6 +24,7 @@
 #include "image/save/RowReader.h"
 #include "image/save/SampleLayoutInfo.h"
 #include "image/save/WriterThreads.h"
+#include "image/save/ZlibStream.h"
 
 #include <Kestravon/Exception.h>
 
@@ -34,7 +36,6 @@
 #include <string>
 #include <vector>
 
-#include <libdeflate.h>
 #include <png.h>
 
 namespace Kestravon::Detail {
@@ -145,10 +146,6 @@ struct WriteStructFree {
   ~WriteStructFree() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
 };
 
-struct CompressorFree {
-  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
-};
-
 }  // namespace
 
 void WritePng(OutputFile& out, const PixelView& view, bool interlaced, uint32_t level) {
@@ -166,13 +163,8 @@ void WritePng(OutputFile& out, const PixelView& view, bool interlaced, uint32_t 
     const uint32_t parts = std::min(WriterThreads(), std::max(1u, view.height / kMinRowsPerThread));
     ParallelRanges(view.height, parts,
                    [&](uint32_t begin, uint32_t end) { FilterRows(view, target, begin, end, filtered.data()); });
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(kLibdeflateLevels[level]));
-    if (!compressor) out.Fail(KESTRAVON_ERR_IM_MALLOC, "Cannot write PNG file", "no memory for the compressor");
-    compressed.resize(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-    compressedBytes = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), compressed.data(),
-                                               compressed.size());
-    if (compressedBytes == 0) out.Fail(KESTRAVON_ERR_IO, "Cannot write PNG file", "compression failed");
+    compressed = CompressZlibStream(filtered.data(), filtered.size(), kLibdeflateLevels[level], WriterThreads());
+    compressedBytes = compressed.size();
   }
 
   ErrorState state{};

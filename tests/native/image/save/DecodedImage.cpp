@@ -15,6 +15,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 namespace KestravonTest {
 namespace {
 
@@ -341,6 +344,32 @@ DecodedImage ReadJpeg2000(const std::string& path) {
   if (stream != nullptr) opj_stream_destroy(stream);
   opj_destroy_codec(codec);
   return ok ? image : DecodedImage{};
+}
+
+DecodedImage ReadWithOpenCV(const std::string& path) {
+  const cv::Mat m = cv::imread(path, cv::IMREAD_UNCHANGED);
+  DecodedImage image;
+  if (m.empty()) {
+    ADD_FAILURE() << "OpenCV cannot read " << path;
+    return image;
+  }
+  image.width = static_cast<uint32_t>(m.cols);
+  image.height = static_cast<uint32_t>(m.rows);
+  image.channels = static_cast<uint32_t>(m.channels());
+  image.bits = m.depth() == CV_16U ? 16 : 8;
+  image.samples.resize(uint64_t{image.width} * image.height * image.channels);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) {
+      for (uint32_t c = 0; c < image.channels; ++c) {
+        // OpenCV keeps colour as B, G, R (, A).
+        const uint32_t from = image.channels >= 3 && c < 3 ? 2 - c : c;
+        const uint64_t at = (uint64_t{y} * image.width + x) * image.channels + c;
+        image.samples[at] = image.bits == 16 ? m.ptr<uint16_t>(static_cast<int>(y))[x * image.channels + from]
+                                             : m.ptr<uint8_t>(static_cast<int>(y))[x * image.channels + from];
+      }
+    }
+  }
+  return image;
 }
 
 }  // namespace KestravonTest

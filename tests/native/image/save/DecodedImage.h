@@ -35,6 +35,9 @@ DecodedImage ReadJpeg(const std::string& path);
 DecodedImage ReadTiff(const std::string& path);
 DecodedImage ReadJpeg2000(const std::string& path);
 
+// Any of these files as OpenCV's readers decode it, an independent second reader.
+DecodedImage ReadWithOpenCV(const std::string& path);
+
 std::vector<uint8_t> ReadBytes(const std::string& path);
 
 }  // namespace KestravonTest

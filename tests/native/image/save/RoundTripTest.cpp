@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -173,20 +174,25 @@ TEST_F(RoundTrip, LosslessFormatsKeepEverySample) {
   for (const Case& c : Cases()) Check(c, false, 37, 11);
 }
 
+TEST_F(RoundTrip, SinglePixelRowsAndColumnsKeepEverySample) {
+  for (const Case& c : Cases()) {
+    Check(c, false, 1, 1);
+    Check(c, false, 1, 9);
+    Check(c, false, 9, 1);
+  }
+}
+
 TEST_F(RoundTrip, LossyFormatsStayCloseToSmoothImages) {
   for (const Case& c : LossyCases()) Check(c, true, 63, 47);
 }
 
+TEST_F(RoundTrip, LossyFormatsWriteSinglePixels) {
+  for (const Case& c : LossyCases()) Check(c, true, 1, 1);
+}
+
 TEST_F(RoundTrip, IndexedBitmapsAreExactForFewColoursAndCloseForMany) {
   const BMPOption indexed = Bmp(true);
-  // 37 x 11 with colours repeating every 6 columns and 5 rows: 30 colours, an exact palette.
-  TestImage few(SampleLayout::BGR8, 37, 11);
-  for (uint32_t y = 0; y < 11; ++y) {
-    for (uint32_t x = 0; x < 37; ++x) {
-      std::memcpy(&const_cast<std::vector<uint8_t>&>(few.Bytes())[few.Stride() * y + 3 * x],
-                  &few.Bytes()[few.Stride() * (y % 5) + 3 * (x % 6)], 3);
-    }
-  }
+  const TestImage few = FewColourImage();  // 30 colours: an exact palette
   WriteImageFile(Path("few.bmp"), ImageFileFormat::Bmp, few.View(), &indexed);
   const DecodedImage exact = ReadBmp(Path("few.bmp"));
   EXPECT_EQ(8u, exact.bitsPerPixel);
@@ -202,6 +208,32 @@ TEST_F(RoundTrip, IndexedBitmapsAreExactForFewColoursAndCloseForMany) {
     EXPECT_EQ(3u, close.channels);
     EXPECT_LE(LargestDifference(many, close), 12u);
   }
+}
+
+// A record arrives as bytes: a flag byte other than 0 counts as set, and
+// whatever the reserved area holds is ignored.
+TEST_F(RoundTrip, OptionRecordsAreReadAsBytes) {
+  const TestImage image(SampleLayout::RGB8, 37, 11);
+  std::vector<uint8_t> png = Bytes(Png(false, 6));
+  png[0] = 0x02;
+  std::fill(png.begin() + 8, png.end(), 0xCD);
+  WriteImageFile(Path("a.png"), ImageFileFormat::Png, image.View(), png.data());
+  const DecodedImage decodedPng = ReadPng(Path("a.png"));
+  EXPECT_TRUE(decodedPng.interlaced);
+  EXPECT_EQ(0u, LargestDifference(image, decodedPng));
+
+  std::vector<uint8_t> jpeg = Bytes(Jpeg(false, 90));
+  jpeg[0] = 0xFF;
+  std::fill(jpeg.begin() + 8, jpeg.end(), 0xCD);
+  WriteImageFile(Path("a.jpg"), ImageFileFormat::Jpeg, image.View(), jpeg.data());
+  EXPECT_TRUE(ReadJpeg(Path("a.jpg")).progressive);
+
+  std::vector<uint8_t> pgm = Bytes(Pgm(true));
+  pgm[0] = 0x00;
+  std::fill(pgm.begin() + 4, pgm.end(), 0xCD);
+  const TestImage grey(SampleLayout::Mono8, 37, 11);
+  WriteImageFile(Path("a.pgm"), ImageFileFormat::Pgm, grey.View(), pgm.data());
+  EXPECT_EQ("P2", ReadPnm(Path("a.pgm")).magic);
 }
 
 TEST_F(RoundTrip, RawWritesTheRowsWithoutTheirPadding) {
