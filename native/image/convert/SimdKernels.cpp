@@ -29,6 +29,7 @@ std::atomic<bool> gSimd{CpuHasAvx2()};
 
 #define KESTRAVON_AVX2 __attribute__((target("avx2")))
 #define KESTRAVON_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define KESTRAVON_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
 
 // pshufb masks that interleave three 16-byte planes into 48 bytes: output
 // register n, byte j takes byte (16 n + j) / 3 of plane (16 n + j) % 3.
@@ -230,7 +231,7 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t
                                            6, 8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(partner + x));
     const __m256i own = _mm256_shuffle_epi8(r, colourMask), green = _mm256_shuffle_epi8(r, greenMask);
@@ -250,7 +251,7 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
                                            6, 8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     const __m256i a = Load(first + x), b = Load(second + x);
     const __m256i ownFirst = _mm256_shuffle_epi8(a, colourMask), ownSecond = _mm256_shuffle_epi8(b, greenMask);
     const __m256i r = redRow ? ownFirst : ownSecond, bl = redRow ? ownSecond : ownFirst;
@@ -291,7 +292,7 @@ KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t b
                                         bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return begin;
   const uint8_t *n2 = rows[0], *n1 = rows[1], *c0 = rows[2], *s1 = rows[3], *s2 = rows[4];
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     HqRow(Split(n2 + x), Split(n1 + x - 2), Split(n1 + x), Split(n1 + x + 2), Split(c0 + x - 2), Split(c0 + x),
           Split(c0 + x + 2), Split(s1 + x - 2), Split(s1 + x), Split(s1 + x + 2), Split(s2 + x), colourFirst, redRow,
           bgr, out + 3 * x);
@@ -308,7 +309,7 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint
                                                 int16_t* k) {
   if (!SimdEnabled()) return begin;
   const __m256i colourSites = _mm256_set1_epi16(colourFirst ? 0x00FF : static_cast<int16_t>(0xFF00));
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     const __m256i c = Load(row + x), w = Load(row + x - 1), e = Load(row + x + 1);
     const __m256i n = Load(north + x), s = Load(south + x);
     const __m256i dh = _mm256_or_si256(_mm256_subs_epu8(w, e), _mm256_subs_epu8(e, w));
@@ -337,7 +338,7 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* row, const uint8
                                                  uint32_t end, bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return begin;
   const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     const uint32_t i = x / 2;  // cell of the first pixel
     const Halves raw = Split(row + x), grn = Split(greenRow + x);
     // Colour sites of this row: cell i; of the rows above and below: the green column of cell i.
