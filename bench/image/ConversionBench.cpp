@@ -49,13 +49,23 @@ double Seconds(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Runs ours and the reference alternately; manual time is ours.
+// Runs ours and the reference alternately, each first every other
+// iteration (so neither always finds the other's data in the cache);
+// manual time is ours.
 void SideBySide(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& reference,
                 const char* referenceName) {
   std::vector<double> a, b;
+  bool oursFirst = true;
   for (auto _ : state) {
-    const double tOurs = Seconds(ours);
-    const double tRef = Seconds(reference);
+    double tOurs, tRef;
+    if (oursFirst) {
+      tOurs = Seconds(ours);
+      tRef = Seconds(reference);
+    } else {
+      tRef = Seconds(reference);
+      tOurs = Seconds(ours);
+    }
+    oursFirst = !oursFirst;
     a.push_back(tOurs);
     b.push_back(tRef);
     state.SetIterationTime(tOurs);

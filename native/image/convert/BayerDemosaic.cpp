@@ -2,7 +2,10 @@
 
 #include <Kestravon/Exception.h>
 
+#include "image/convert/SimdKernels.h"
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Kestravon::Detail {
@@ -34,6 +37,9 @@ template <class T>
 void DemosaicBand(const ImageState& source, const RowDecoder& decoder, const DemosaicAlgorithm<T>& algorithm,
                   int64_t firstRow, int64_t endRow, RowSink<T>& sink) {
   constexpr int64_t kTileRows = 64;
+  // Columns near each border the tile holds in direct mode: what the scalar
+  // code covers there, plus its reach.
+  constexpr uint32_t kEdge = 8;
   const uint32_t m = algorithm.margin;
   const auto width = static_cast<uint32_t>(source.width);
   const auto height = static_cast<int64_t>(source.height);
@@ -47,6 +53,11 @@ void DemosaicBand(const ImageState& source, const RowDecoder& decoder, const Dem
   tile.margin = m;
   tile.pattern = PatternOf(source.info->arrangement);
   tile.maxValue = static_cast<int32_t>((1u << decoder.depth) - 1);
+  // Plain 8-bit samples need no decoding: vector kernels read them in place.
+  const bool plain8 = sizeof(T) == 1 && source.info->packing == Packing::Unpacked && source.info->componentBits == 8;
+  tile.direct = algorithm.vectorInterior && plain8 && SimdEnabled() && width >= 64 && sink.Interleaved(firstRow);
+  tile.source = source.data;
+  tile.sourceStride = source.geometry.stride;
 
   for (int64_t t0 = firstRow; t0 < endRow; t0 += kTileRows) {
     const auto rows = static_cast<uint32_t>(std::min(kTileRows, endRow - t0));
@@ -55,10 +66,14 @@ void DemosaicBand(const ImageState& source, const RowDecoder& decoder, const Dem
       const int64_t y = Reflect101(t0 - m + k, height);
       const uint8_t* src = source.data + y * source.geometry.stride;
       T* row = buffer.data() + k * stride + m;
-      if constexpr (sizeof(T) == 1)
+      if (tile.direct) {
+        std::memcpy(row, src, kEdge);
+        std::memcpy(row + width - kEdge, src + width - kEdge, kEdge);
+      } else if constexpr (sizeof(T) == 1) {
         decoder.decode8(&src, width, Planes<uint8_t>{row, nullptr, nullptr, nullptr}, *source.info);
-      else
+      } else {
         decoder.decode16(&src, width, Planes<uint16_t>{row, nullptr, nullptr, nullptr}, *source.info);
+      }
       for (int64_t i = 1; i <= static_cast<int64_t>(m); ++i) {
         row[-i] = row[Reflect101(-i, width)];
         row[width - 1 + i] = row[Reflect101(width - 1 + i, width)];

@@ -34,21 +34,36 @@ struct CfaTile {
   uint32_t margin;   // samples readable beyond the tile on each side
   CfaPattern pattern;
   int32_t maxValue;
+  // Direct mode: vector kernels read interior columns [2, width - 2) of
+  // the source's rows, and the tile holds only the columns near the borders.
+  bool direct = false;
+  const uint8_t* source = nullptr;
+  uint64_t sourceStride = 0;
 
   const T* Row(int64_t y) const { return origin + (y - firstRow) * stride; }
+  // The source row of image row y (reflected into the image), for direct mode.
+  const T* SourceRow(int64_t y) const {
+    return reinterpret_cast<const T*>(source + static_cast<uint64_t>(Reflect101(y, height)) * sourceStride);
+  }
+  // Row y as the vector kernels read it.
+  const T* KernelRow(int64_t y) const { return direct ? SourceRow(y) : Row(y); }
+  // The columns vector kernels may cover: all of them from the tile, the
+  // interior from the source.
+  uint32_t KernelBegin() const { return direct ? 2 : 0; }
+  uint32_t KernelEnd() const { return direct ? width - 2 : width; }
   bool IsRedRow(int64_t y) const { return ((y & 1) == 0) == pattern.redRowsEven; }
   // Whether x = 0 of row y is a colour (R or B) site.
   bool ColourFirst(int64_t y) const { return IsRedRow(y) == pattern.redColourFirst; }
 };
 
 // Receives demosaiced rows: the algorithm fills r, g and b for x in
-// [from, width) and calls Emit(y, from). Columns before `from` were written
-// straight into Interleaved(y) by a vector kernel.
+// [from, to) and calls Emit(y, from, to), once or twice per row; columns it
+// does not emit were written straight into Interleaved(y) by a vector kernel.
 template <class T>
 class RowSink {
  public:
   virtual ~RowSink() = default;
-  virtual void Emit(int64_t y, int64_t from) = 0;
+  virtual void Emit(int64_t y, int64_t from, int64_t to) = 0;
   // The destination row when it holds three 8-bit samples per pixel (R G B,
   // or B G R when bgr), so kernels may write pixels there directly; null otherwise.
   virtual uint8_t* Interleaved(int64_t /*y*/) { return nullptr; }
@@ -68,6 +83,7 @@ template <class T>
 struct DemosaicAlgorithm {
   uint32_t margin;  // samples the algorithm reads beyond a pixel in each direction
   DemosaicTile<T> run;
+  bool vectorInterior = false;  // has 8-bit vector kernels that can read the source directly
 };
 
 // The algorithms, one file each.

@@ -16,8 +16,11 @@ namespace {
 //   |W - E| <= |N - S|:  G = (W + E) / 2
 //   otherwise:           G = (N + S) / 2
 // Ties go horizontal, as is usual for edge-aware green.
+// With k, also the colour differences K = C - G of the colour sites, by cell
+// (k[x >> 1] for the colour site x), which the vector colour kernel reads.
 template <class T>
-void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, bool colourFirst, T* out) {
+void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, bool colourFirst, T* out,
+              int16_t* k) {
   for (int64_t x = xBegin; x < xEnd; ++x) {
     if (((x & 1) == 0) != colourFirst) {
       out[x] = c[x];
@@ -26,6 +29,7 @@ void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, 
     const int32_t w = c[x - 1], e = c[x + 1], nn = n[x], ss = s[x];
     const int32_t dh = std::abs(w - e), dv = std::abs(nn - ss);
     out[x] = static_cast<T>(dh <= dv ? (w + e + 1) >> 1 : (nn + ss + 1) >> 1);
+    if (k) k[x >> 1] = static_cast<int16_t>(c[x] - out[x]);
   }
 }
 
@@ -36,16 +40,23 @@ void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, 
 template <class T>
 void Run(const CfaTile<T>& t, RowSink<T>& sink) {
   thread_local TilePlane<T> green;
+  thread_local TilePlane<int16_t> differences;  // by cell, for the vector colour kernel
   green.Reset(t.width, t.firstRow, t.rows, 2);  // kernels may read (not use) x = -2
+  differences.Reset(t.width / 2 + 2, t.firstRow, t.rows, 1);
   const int64_t end = t.firstRow + t.rows;
   for (int64_t y = t.firstRow - 1; y < end + 1; ++y) {
     const bool colourFirst = t.ColourFirst(y);
     T* out = green.Row(y);
-    int64_t x = -1;
-    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), x, x + 1, colourFirst, out);
-    x = 0;
-    if constexpr (sizeof(T) == 1) x = SimdEdgeSensingGreenRow(t.Row(y), t.stride, t.width, colourFirst, out);
-    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), x, int64_t{t.width} + 1, colourFirst, out);
+    int16_t* k = nullptr;
+    uint32_t begin = 0, done = 0;  // columns a vector kernel did
+    if constexpr (sizeof(T) == 1) {
+      k = differences.Row(y);
+      begin = t.KernelBegin();
+      done = SimdEdgeSensingGreenRow(t.KernelRow(y - 1), t.KernelRow(y), t.KernelRow(y + 1), begin, t.KernelEnd(),
+                                     colourFirst, out, k);
+    }
+    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), -1, begin, colourFirst, out, k);
+    GreenRow(t.Row(y - 1), t.Row(y), t.Row(y + 1), done, int64_t{t.width} + 1, colourFirst, out, k);
   }
   const int32_t max = t.maxValue;
   for (int64_t y = t.firstRow; y < end; ++y) {
@@ -54,12 +65,14 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     const T *gn = green.Row(y - 1), *gc = green.Row(y), *gs = green.Row(y + 1);
     T* own = sink.Own(red);
     T* other = sink.Other(red);
-    int64_t x = 0;
+    uint32_t begin = 0, done = 0;  // columns a vector kernel did
     if constexpr (sizeof(T) == 1)
-      if (uint8_t* out = sink.Interleaved(y))
-        x = SimdEdgeSensingColourRow(c, t.stride, gc, green.Row(y + 1) - gc, t.width, colourFirst, red, sink.bgr, out);
-    const int64_t done = x;
-    for (; x < int64_t{t.width}; ++x) {
+      if (uint8_t* out = sink.Interleaved(y)) {
+        begin = t.KernelBegin();
+        done = SimdEdgeSensingColourRow(t.KernelRow(y), gc, differences.Row(y - 1), differences.Row(y),
+                                        differences.Row(y + 1), begin, t.KernelEnd(), colourFirst, red, sink.bgr, out);
+      }
+    const auto pixel = [&](int64_t x) {
       const int32_t g = gc[x];
       sink.g[x] = static_cast<T>(g);
       if (((x & 1) == 0) == colourFirst) {
@@ -70,8 +83,11 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         own[x] = ClampTo<T>(g + ((c[x - 1] - gc[x - 1] + c[x + 1] - gc[x + 1] + 1) >> 1), max);
         other[x] = ClampTo<T>(g + ((n[x] - gn[x] + s[x] - gs[x] + 1) >> 1), max);
       }
-    }
-    sink.Emit(y, done);
+    };
+    for (int64_t x = 0; x < begin; ++x) pixel(x);
+    for (int64_t x = done; x < int64_t{t.width}; ++x) pixel(x);
+    sink.Emit(y, 0, begin);
+    sink.Emit(y, done, t.width);
   }
 }
 
@@ -79,7 +95,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
 
 template <class T>
 DemosaicAlgorithm<T> EdgeSensingDemosaic() {
-  return {2, Run<T>};
+  return {2, Run<T>, true};
 }
 
 template DemosaicAlgorithm<uint8_t> EdgeSensingDemosaic();

@@ -28,11 +28,15 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     T* other = sink.Other(red);
     const int32_t max = t.maxValue;
     const auto put = [max](int32_t sum) { return ClampTo<T>((sum + 8) >> 4, max); };
-    int64_t x = 0;
+    uint32_t begin = 0, end = 0;  // columns a vector kernel did
     if constexpr (sizeof(T) == 1)
-      if (uint8_t* out = sink.Interleaved(y)) x = SimdHqLinearRow(c0, t.stride, t.width, colourFirst, red, sink.bgr, out);
-    const int64_t done = x;
-    for (; x < int64_t{t.width}; ++x) {
+      if (uint8_t* out = sink.Interleaved(y)) {
+        const uint8_t* rows[5] = {t.KernelRow(y - 2), t.KernelRow(y - 1), t.KernelRow(y), t.KernelRow(y + 1),
+                                  t.KernelRow(y + 2)};
+        begin = t.KernelBegin();
+        end = SimdHqLinearRow(rows, begin, t.KernelEnd(), colourFirst, red, sink.bgr, out);
+      }
+    const auto pixel = [&](int64_t x) {
       const int32_t centre = c0[x];
       const int32_t diag = n1[x - 1] + n1[x + 1] + s1[x - 1] + s1[x + 1];
       const int32_t vert2 = n2[x] + s2[x], horz2 = c0[x - 2] + c0[x + 2];
@@ -47,8 +51,11 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         own[x] = put(common + 8 * (c0[x - 1] + c0[x + 1]) - 2 * horz2 + vert2);
         other[x] = put(common + 8 * (n1[x] + s1[x]) - 2 * vert2 + horz2);
       }
-    }
-    sink.Emit(y, done);
+    };
+    for (int64_t x = 0; x < begin; ++x) pixel(x);
+    for (int64_t x = end; x < int64_t{t.width}; ++x) pixel(x);
+    sink.Emit(y, 0, begin);
+    sink.Emit(y, end, t.width);
   }
 }
 
@@ -56,7 +63,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
 
 template <class T>
 DemosaicAlgorithm<T> HqLinearDemosaic() {
-  return {2, Run<T>};
+  return {2, Run<T>, true};
 }
 
 template DemosaicAlgorithm<uint8_t> HqLinearDemosaic();

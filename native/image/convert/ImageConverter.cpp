@@ -150,11 +150,11 @@ class EncodingSink final : public RowSink<T> {
     this->bgr = format == PixelFormatEnums::BGR8;
   }
   uint8_t* Interleaved(int64_t y) override { return interleaved_ ? dst_ + y * stride_ : nullptr; }
-  void Emit(int64_t y, int64_t from) override {
-    if (from >= width_) return;
+  void Emit(int64_t y, int64_t from, int64_t to) override {
+    if (from >= to) return;
     const ConstPlanes<T> in{this->r + from, this->g + from, this->b + from, nullptr};
     uint8_t* d = dst_ + y * stride_ + from * pixelBytes_;
-    const auto n = static_cast<uint32_t>(width_ - from);
+    const auto n = static_cast<uint32_t>(to - from);
     if constexpr (sizeof(T) == 1)
       enc_.encode8(in, Channels::RGB, depth_, n, d);
     else
@@ -248,7 +248,8 @@ void ConvertImage(const ImageState& src, ImageState& dst, PixelFormatEnums forma
     ForBands(rows, 64, [&](int64_t b, int64_t e) { Mono12pToMono16(src, out, outStride, b, e); });
     return;
   }
-  if (format == PixelFormatEnums::BGR8 && from.kind == FormatKind::Yuv && from.matrix == YuvMatrix::Yuv &&
+  const bool limited601 = from.matrix == YuvMatrix::Yuv || from.matrix == YuvMatrix::Bt601;  // the same numbers
+  if (format == PixelFormatEnums::BGR8 && from.kind == FormatKind::Yuv && limited601 &&
       from.componentBits == 8 && (from.arrangement == Arrangement::UYVY || from.arrangement == Arrangement::YUYV)) {
     ForBands(rows, 64, [&](int64_t b, int64_t e) { Yuv422ToBgr8(src, dec, enc, out, outStride, b, e); });
     return;

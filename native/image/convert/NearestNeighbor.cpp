@@ -10,6 +10,8 @@ namespace {
 
 template <class T>
 void Run(const CfaTile<T>& t, RowSink<T>& sink) {
+  int64_t pairedRow = -1;  // the second row of a cell whose interior a vector kernel wrote with the first
+  uint32_t pairedEnd = 0;
   for (int64_t y = t.firstRow; y < t.firstRow + t.rows; ++y) {
     const bool red = t.IsRedRow(y), colourFirst = t.ColourFirst(y);
     const T* row = t.Row(y);
@@ -19,17 +21,32 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     // In a cell, this row's colour sample is at column c, its green at column g;
     // the partner row has the other colour at column g.
     const int64_t c = colourFirst ? 0 : 1, g = 1 - c;
-    int64_t x = 0;
+    uint32_t begin = 0, end = 0;  // columns a vector kernel did
     if constexpr (sizeof(T) == 1)
-      if (uint8_t* out = sink.Interleaved(y)) x = SimdNearestNeighborRow(row, partner, t.width, colourFirst, red, sink.bgr, out);
-    const int64_t done = x;
-    for (; x < int64_t{t.width}; ++x) {
+      if (uint8_t* out = sink.Interleaved(y)) {
+        begin = t.KernelBegin();
+        if (y == pairedRow) {
+          end = pairedEnd;
+        } else if ((y & 1) == 0 && y + 1 < t.firstRow + t.rows) {
+          end = SimdNearestNeighborCell(t.KernelRow(y), t.KernelRow(y + 1), begin, t.KernelEnd(), colourFirst, red,
+                                        sink.bgr, out, sink.Interleaved(y + 1));
+          pairedRow = y + 1;
+          pairedEnd = end;
+        } else {
+          end = SimdNearestNeighborRow(t.KernelRow(y), t.KernelRow(y ^ 1), begin, t.KernelEnd(), colourFirst, red,
+                                       sink.bgr, out);
+        }
+      }
+    const auto pixel = [&](int64_t x) {
       const int64_t cell = x & ~int64_t{1};
       own[x] = row[cell + c];
       sink.g[x] = row[cell + g];
       other[x] = partner[cell + g];
-    }
-    sink.Emit(y, done);
+    };
+    for (int64_t x = 0; x < begin; ++x) pixel(x);
+    for (int64_t x = end; x < int64_t{t.width}; ++x) pixel(x);
+    sink.Emit(y, 0, begin);
+    sink.Emit(y, end, t.width);
   }
 }
 
@@ -37,7 +54,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
 
 template <class T>
 DemosaicAlgorithm<T> NearestNeighborDemosaic() {
-  return {1, Run<T>};
+  return {1, Run<T>, true};
 }
 
 template DemosaicAlgorithm<uint8_t> NearestNeighborDemosaic();

@@ -29,6 +29,7 @@ std::atomic<bool> gSimd{CpuHasAvx2()};
 
 #define KESTRAVON_AVX2 __attribute__((target("avx2")))
 #define KESTRAVON_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define KESTRAVON_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
 
 // pshufb masks that interleave three 16-byte planes into 48 bytes: output
 // register n, byte j takes byte (16 n + j) / 3 of plane (16 n + j) % 3.
@@ -45,33 +46,72 @@ struct InterleaveMasks {
 };
 constexpr InterleaveMasks kInterleave;
 
-KESTRAVON_AVX2_INLINE __m256i Mask(int n, int plane) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kInterleave.m[n][plane].data()));
+// The same for planes whose lanes hold their 16 pixels as _mm256_packus_epi16
+// of even and odd halves leaves them: pixels 0, 2, .. 14, then 1, 3, .. 15.
+struct HalvesInterleaveMasks {
+  alignas(32) std::array<std::array<std::array<int8_t, 32>, 3>, 3> m{};
+  constexpr HalvesInterleaveMasks() {
+    for (int n = 0; n < 3; ++n)
+      for (int plane = 0; plane < 3; ++plane)
+        for (int j = 0; j < 32; ++j) {
+          const int p = 16 * n + (j % 16), pixel = p / 3;
+          m[n][plane][j] = static_cast<int8_t>(p % 3 == plane ? (pixel & 1 ? 8 : 0) + pixel / 2 : -128);
+        }
+  }
+};
+constexpr HalvesInterleaveMasks kHalvesInterleave;
+
+// Three registers whose lanes each hold 16 interleaved pixels (lane 0:
+// pixels 0-15 across r[0..2].lo, lane 1: pixels 16-31 across r[0..2].hi) to
+// 96 bytes. Sixteen-byte stores: destination rows are 16-byte aligned at
+// best, and a 32-byte store across a cache line costs two.
+KESTRAVON_AVX2_INLINE void Store96(uint8_t* out, const __m256i* r) {
+  auto* o = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(o, _mm256_castsi256_si128(r[0]));
+  _mm_storeu_si128(o + 1, _mm256_castsi256_si128(r[1]));
+  _mm_storeu_si128(o + 2, _mm256_castsi256_si128(r[2]));
+  _mm_storeu_si128(o + 3, _mm256_extracti128_si256(r[0], 1));
+  _mm_storeu_si128(o + 4, _mm256_extracti128_si256(r[1], 1));
+  _mm_storeu_si128(o + 5, _mm256_extracti128_si256(r[2], 1));
 }
 
-// 32 pixels of three planes to 96 bytes a0 b0 c0 a1 b1 c1 ...
+template <bool Halves>
+KESTRAVON_AVX2_INLINE __m256i Mask(int n, int plane) {
+  const auto& m = Halves ? kHalvesInterleave.m : kInterleave.m;
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(m[n][plane].data()));
+}
+
+// 32 pixels of three planes to 96 bytes a0 b0 c0 a1 b1 c1 ... (planes in
+// pixel order, or in packed-halves order when Halves).
+template <bool Halves = false>
 KESTRAVON_AVX2_INLINE void Store3(uint8_t* out, __m256i a, __m256i b, __m256i c) {
   __m256i r[3];
   for (int n = 0; n < 3; ++n)
-    r[n] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(a, Mask(n, 0)), _mm256_shuffle_epi8(b, Mask(n, 1))),
-                           _mm256_shuffle_epi8(c, Mask(n, 2)));
+    r[n] = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(a, Mask<Halves>(n, 0)), _mm256_shuffle_epi8(b, Mask<Halves>(n, 1))),
+        _mm256_shuffle_epi8(c, Mask<Halves>(n, 2)));
   // Each lane did 16 pixels: lane 0 pixels 0-15 in r[0..2].lo, lane 1 pixels 16-31 in r[0..2].hi.
-  auto* o = reinterpret_cast<__m256i*>(out);
-  const __m256i o0 = _mm256_permute2x128_si256(r[0], r[1], 0x20);
-  const __m256i o1 = _mm256_permute2x128_si256(r[2], r[0], 0x30);
-  const __m256i o2 = _mm256_permute2x128_si256(r[1], r[2], 0x31);
-  _mm256_storeu_si256(o, o0);
-  _mm256_storeu_si256(o + 1, o1);
-  _mm256_storeu_si256(o + 2, o2);
-
+  Store96(out, r);
 }
 
 // Planes R, G, B in the output order.
+template <bool Halves = false>
 KESTRAVON_AVX2_INLINE void StoreRgb(uint8_t* out, bool bgr, __m256i r, __m256i g, __m256i b) {
   if (bgr)
-    Store3(out, b, g, r);
+    Store3<Halves>(out, b, g, r);
   else
-    Store3(out, r, g, b);
+    Store3<Halves>(out, r, g, b);
+}
+
+// Even and odd 16-bit results, saturated to bytes, as one plane in packed-halves order.
+KESTRAVON_AVX2_INLINE __m256i PackHalves(__m256i even, __m256i odd) { return _mm256_packus_epi16(even, odd); }
+
+// Own colour, green and other colour of even and odd pixels (16-bit, any
+// range: saturated here) to three-byte pixels.
+KESTRAVON_AVX2_INLINE void StoreSites(uint8_t* out, bool redRow, bool bgr, __m256i ownE, __m256i ownO, __m256i greenE,
+                                      __m256i greenO, __m256i otherE, __m256i otherO) {
+  const __m256i own = PackHalves(ownE, ownO), green = PackHalves(greenE, greenO), other = PackHalves(otherE, otherO);
+  StoreRgb<true>(out, bgr, redRow ? own : other, green, redRow ? other : own);
 }
 
 struct Halves {
@@ -81,15 +121,6 @@ struct Halves {
 KESTRAVON_AVX2_INLINE Halves Split(const uint8_t* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   return {_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(v, 8)};
-}
-
-KESTRAVON_AVX2_INLINE __m256i Clamp255(__m256i v) {
-  return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
-}
-
-// Even and odd 16-bit results (0..255) back to 32 bytes in pixel order.
-KESTRAVON_AVX2_INLINE __m256i Join(__m256i even, __m256i odd) {
-  return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
 // ---- HQ_LINEAR: the sums of HqLinear.cpp, in sixteenths ----
@@ -116,7 +147,7 @@ KESTRAVON_AVX2_INLINE Rgb16 HqColourSite(const Neighbourhood& v) {
   const __m256i o = _mm256_sub_epi16(
       _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), c4), _mm256_slli_epi16(v.diag, 2)),
       _mm256_add_epi16(ring, _mm256_slli_epi16(ring, 1)));
-  return {v.c, Clamp255(Round16(g)), Clamp255(Round16(o))};
+  return {v.c, Round16(g), Round16(o)};
 }
 
 // At a green site: common = 10 G - 2 diag; the row's colour adds 8 (E + W) - 2 horizontal ring + vertical
@@ -131,7 +162,7 @@ KESTRAVON_AVX2_INLINE Rgb16 HqGreenSite(const Neighbourhood& v) {
   const __m256i other = _mm256_add_epi16(
       _mm256_add_epi16(common, _mm256_slli_epi16(_mm256_add_epi16(v.n, v.s), 3)),
       _mm256_sub_epi16(h2, _mm256_slli_epi16(v2, 1)));
-  return {Clamp255(Round16(own)), v.c, Clamp255(Round16(other))};
+  return {Round16(own), v.c, Round16(other)};
 }
 
 // ---- YUV: the fixed-point sums of YuvRowDecoder.cpp for limited-range BT.601 ----
@@ -161,11 +192,12 @@ KESTRAVON_AVX2_INLINE __m256i PackPairs(__m256i lanesA, __m256i lanesB) {
 // phase holds) instead of leaving up to 31 pixels to the scalar code.
 // Returns the pixels done.
 template <class Body>
-KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t width, const Body& body) {
-  uint32_t x = 0;
-  for (; x + 32 <= width; x += 32) body(x);
-  if (x < width && width >= 32) {
-    x = (width - 32) & ~1u;
+KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t begin, uint32_t end, const Body& body) {
+  if (end < begin + 32) return begin;
+  uint32_t x = begin;
+  for (; x + 32 <= end; x += 32) body(x);
+  if (x < end) {
+    x = (end - 32) & ~1u;
     body(x);
     x += 32;
   }
@@ -192,109 +224,147 @@ KESTRAVON_AVX2 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, co
 
 // Every pixel of a 2x2 cell takes the cell's colour sample, the green of its
 // own row and the partner row's sample at the green column: byte shuffles.
-KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t width,
+KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
                                                bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
-  if (!SimdEnabled()) return 0;
+  if (!SimdEnabled()) return begin;
   const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6,
                                            6, 8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(partner + x));
     const __m256i own = _mm256_shuffle_epi8(r, colourMask), green = _mm256_shuffle_epi8(r, greenMask);
     const __m256i other = _mm256_shuffle_epi8(p, greenMask);
     StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
-KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* c0, ptrdiff_t stride, uint32_t width, bool colourFirst,
-                                        bool redRow, bool bgr, uint8_t* out) {
-  if (!SimdEnabled()) return 0;
-  const uint8_t *n1 = c0 - stride, *s1 = c0 + stride, *n2 = c0 - 2 * stride, *s2 = c0 + 2 * stride;
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
-    const Halves cm = Split(c0 + x - 2), cc = Split(c0 + x), cp = Split(c0 + x + 2);
-    const Halves nm = Split(n1 + x - 2), nc = Split(n1 + x), np = Split(n1 + x + 2);
-    const Halves sm = Split(s1 + x - 2), sc = Split(s1 + x), sp = Split(s1 + x + 2);
-    const Halves nn = Split(n2 + x), ss = Split(s2 + x);
-    // Even pixel 2k: left is odd k-1, right odd k; two away are even k-1 and k+1.
-    const Neighbourhood even{cc.even, cm.odd,  cc.odd,  nc.even, sc.even, cm.even, cp.even, nn.even, ss.even,
-                             _mm256_add_epi16(_mm256_add_epi16(nm.odd, nc.odd), _mm256_add_epi16(sm.odd, sc.odd))};
-    // Odd pixel 2k+1: left is even k, right even k+1; two away are odd k-1 and k+1.
-    const Neighbourhood odd{cc.odd,  cc.even, cp.even, nc.odd, sc.odd, cm.odd, cp.odd, nn.odd, ss.odd,
-                            _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
-    const Rgb16 e = colourFirst ? HqColourSite(even) : HqGreenSite(even);
-    const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
-    const __m256i own = Join(e.own, o.own), green = Join(e.green, o.green), other = Join(e.other, o.other);
-    StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
+// In a cell the second row's colour sits at the first row's green column:
+// both rows get the same red and blue, each its own green.
+KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, uint32_t begin,
+                                                uint32_t end, bool colourFirst, bool redRow, bool bgr,
+                                                uint8_t* outFirst, uint8_t* outSecond) {
+  if (!SimdEnabled()) return begin;
+  const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6,
+                                           6, 8, 8, 10, 10, 12, 12, 14, 14);
+  const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
+  const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
+    const __m256i a = Load(first + x), b = Load(second + x);
+    const __m256i ownFirst = _mm256_shuffle_epi8(a, colourMask), ownSecond = _mm256_shuffle_epi8(b, greenMask);
+    const __m256i r = redRow ? ownFirst : ownSecond, bl = redRow ? ownSecond : ownFirst;
+    const __m256i p0 = bgr ? bl : r, p2 = bgr ? r : bl;
+    // The red and blue parts of the interleaved pixels, shared by both rows.
+    __m256i shared[3];
+    for (int n = 0; n < 3; ++n)
+      shared[n] = _mm256_or_si256(_mm256_shuffle_epi8(p0, Mask<false>(n, 0)), _mm256_shuffle_epi8(p2, Mask<false>(n, 2)));
+    const __m256i greens[2] = {_mm256_shuffle_epi8(a, greenMask), _mm256_shuffle_epi8(b, colourMask)};
+    uint8_t* outs[2] = {outFirst + 3 * x, outSecond + 3 * x};
+    for (int row = 0; row < 2; ++row) {
+      __m256i v[3];
+      for (int n = 0; n < 3; ++n) v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
+      Store96(outs[row], v);
+    }
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
+}
+
+// One row of 32 pixels from the splits of the rows two above (at x), one
+// above, the row itself and one below (at x - 2, x, x + 2) and two below (at x).
+KESTRAVON_AVX2_INLINE void HqRow(const Halves& nn, const Halves& nm, const Halves& nc, const Halves& np,
+                                 const Halves& cm, const Halves& cc, const Halves& cp, const Halves& sm,
+                                 const Halves& sc, const Halves& sp, const Halves& ss, bool colourFirst, bool redRow,
+                                 bool bgr, uint8_t* out) {
+  // Even pixel 2k: left is odd k-1, right odd k; two away are even k-1 and k+1.
+  const Neighbourhood even{cc.even, cm.odd,  cc.odd,  nc.even, sc.even, cm.even, cp.even, nn.even, ss.even,
+                           _mm256_add_epi16(_mm256_add_epi16(nm.odd, nc.odd), _mm256_add_epi16(sm.odd, sc.odd))};
+  // Odd pixel 2k+1: left is even k, right even k+1; two away are odd k-1 and k+1.
+  const Neighbourhood odd{cc.odd,  cc.even, cp.even, nc.odd, sc.odd, cm.odd, cp.odd, nn.odd, ss.odd,
+                          _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
+  const Rgb16 e = colourFirst ? HqColourSite(even) : HqGreenSite(even);
+  const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
+  StoreSites(out, redRow, bgr, e.own, o.own, e.green, o.green, e.other, o.other);
+}
+
+KESTRAVON_AVX2 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst,
+                                        bool redRow, bool bgr, uint8_t* out) {
+  if (!SimdEnabled()) return begin;
+  const uint8_t *n2 = rows[0], *n1 = rows[1], *c0 = rows[2], *s1 = rows[3], *s2 = rows[4];
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
+    HqRow(Split(n2 + x), Split(n1 + x - 2), Split(n1 + x), Split(n1 + x + 2), Split(c0 + x - 2), Split(c0 + x),
+          Split(c0 + x + 2), Split(s1 + x - 2), Split(s1 + x), Split(s1 + x + 2), Split(s2 + x), colourFirst, redRow,
+          bgr, out + 3 * x);
+  };
+  return Rows32(begin, end, run);
 }
 
 // Green at colour sites along the smaller absolute difference (ties
-// horizontal), as the mean rounded up; all in unsigned bytes.
-KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* row, ptrdiff_t stride, uint32_t width,
-                                                bool colourFirst, uint8_t* green) {
-  if (!SimdEnabled()) return 0;
+// horizontal), as the mean rounded up; all in unsigned bytes. The colour
+// differences K = sample - green of the colour sites go to k (k[i] for the
+// colour site of cell i).
+KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint8_t* row, const uint8_t* south,
+                                                uint32_t begin, uint32_t end, bool colourFirst, uint8_t* green,
+                                                int16_t* k) {
+  if (!SimdEnabled()) return begin;
   const __m256i colourSites = _mm256_set1_epi16(colourFirst ? 0x00FF : static_cast<int16_t>(0xFF00));
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
     const __m256i c = Load(row + x), w = Load(row + x - 1), e = Load(row + x + 1);
-    const __m256i n = Load(row + x - stride), s = Load(row + x + stride);
+    const __m256i n = Load(north + x), s = Load(south + x);
     const __m256i dh = _mm256_or_si256(_mm256_subs_epu8(w, e), _mm256_subs_epu8(e, w));
     const __m256i dv = _mm256_or_si256(_mm256_subs_epu8(n, s), _mm256_subs_epu8(s, n));
     const __m256i horizontal = _mm256_cmpeq_epi8(_mm256_max_epu8(dh, dv), dv);  // dh <= dv
     const __m256i g = _mm256_blendv_epi8(_mm256_avg_epu8(n, s), _mm256_avg_epu8(w, e), horizontal);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + x), _mm256_blendv_epi8(c, g, colourSites));
+    const __m256i kc = colourFirst ? _mm256_sub_epi16(_mm256_and_si256(c, _mm256_set1_epi16(0xFF)),
+                                                      _mm256_and_si256(g, _mm256_set1_epi16(0xFF)))
+                                   : _mm256_sub_epi16(_mm256_srli_epi16(c, 8), _mm256_srli_epi16(g, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(k + x / 2), kc);
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
-// Colour differences K = C - G in 16-bit lanes: at a colour site the other
-// colour is G + (sum of the four diagonal K + 2) >> 2, at a green site the
-// row's colour G + (K left + K right + 1) >> 1 and the other G + (K above + K below + 1) >> 1.
-KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* c, ptrdiff_t stride, const uint8_t* gc,
-                                                 ptrdiff_t gstride, uint32_t width, bool colourFirst, bool redRow,
-                                                 bool bgr, uint8_t* out) {
-  if (!SimdEnabled()) return 0;
-  const uint8_t *n = c - stride, *s = c + stride, *gn = gc - gstride, *gs = gc + gstride;
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2 {
-    const Halves cm = Split(c + x - 2), cc = Split(c + x), cp = Split(c + x + 2);
-    const Halves gcm = Split(gc + x - 2), gcc = Split(gc + x), gcp = Split(gc + x + 2);
-    const Halves nm = Split(n + x - 2), nc = Split(n + x), np = Split(n + x + 2);
-    const Halves gnm = Split(gn + x - 2), gnc = Split(gn + x), gnp = Split(gn + x + 2);
-    const Halves sm = Split(s + x - 2), sc = Split(s + x), sp = Split(s + x + 2);
-    const Halves gsm = Split(gs + x - 2), gsc = Split(gs + x), gsp = Split(gs + x + 2);
-    // Neighbours left and right of even pixels are odd k-1 and k; of odd pixels even k and k+1.
-    const auto colourSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
-      const __m256i g = odd ? gcc.odd : gcc.even;
-      const __m256i sum = odd ? Add16(Add16(Difference(nc, gnc, false), Difference(np, gnp, false)), Add16(Difference(sc, gsc, false), Difference(sp, gsp, false)))
-                              : Add16(Add16(Difference(nm, gnm, true), Difference(nc, gnc, true)), Add16(Difference(sm, gsm, true), Difference(sc, gsc, true)));
-      own = odd ? cc.odd : cc.even;
-      green = g;
-      other = Clamp255(Add16(g, _mm256_srai_epi16(Add16(sum, _mm256_set1_epi16(2)), 2)));
-    };
-    const auto greenSite = [&](bool odd, __m256i& own, __m256i& green, __m256i& other) KESTRAVON_AVX2 {
-      const __m256i g = odd ? gcc.odd : gcc.even;
-      const __m256i horizontal = odd ? Add16(Difference(cc, gcc, false), Difference(cp, gcp, false)) : Add16(Difference(cm, gcm, true), Difference(cc, gcc, true));
-      const __m256i vertical = Add16(Difference(nc, gnc, odd), Difference(sc, gsc, odd));
-      const __m256i one = _mm256_set1_epi16(1);
-      own = Clamp255(Add16(g, _mm256_srai_epi16(Add16(horizontal, one), 1)));
-      green = g;
-      other = Clamp255(Add16(g, _mm256_srai_epi16(Add16(vertical, one), 1)));
-    };
-    __m256i eo, eg, et, oo, og, ot;
-    if (colourFirst) {
-      colourSite(false, eo, eg, et);
-      greenSite(true, oo, og, ot);
-    } else {
-      greenSite(false, eo, eg, et);
-      colourSite(true, oo, og, ot);
+KESTRAVON_AVX2_INLINE __m256i LoadK(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// From the colour differences of this row and the rows above and below
+// (zero at green sites, so only the colour sites' K are kept): at a colour
+// site the other colour is G + (sum of the four diagonal K + 2) >> 2, at a
+// green site the row's colour is G + (K left + K right + 1) >> 1 and the
+// other G + (K above + K below + 1) >> 1. The rows above and below have
+// their colour sites at this row's green columns.
+KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* row, const uint8_t* greenRow, const int16_t* kAbove,
+                                                 const int16_t* kRow, const int16_t* kBelow, uint32_t begin,
+                                                 uint32_t end, bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
+  if (!SimdEnabled()) return begin;
+  const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
+  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
+    const uint32_t i = x / 2;  // cell of the first pixel
+    const Halves raw = Split(row + x), grn = Split(greenRow + x);
+    // Colour sites of this row: cell i; of the rows above and below: the green column of cell i.
+    const __m256i rowHere = LoadK(kRow + i);
+    const __m256i above = LoadK(kAbove + i), below = LoadK(kBelow + i);
+    __m256i ownE, ownO, greenE, greenO, otherE, otherO;
+    if (colourFirst) {  // even pixels are colour sites, odd pixels green sites
+      const __m256i diagonal = Add16(Add16(LoadK(kAbove + i - 1), above), Add16(LoadK(kBelow + i - 1), below));
+      ownE = raw.even;
+      greenE = grn.even;
+      otherE = Add16(greenE, _mm256_srai_epi16(Add16(diagonal, two), 2));
+      greenO = raw.odd;
+      ownO = Add16(greenO, _mm256_srai_epi16(Add16(Add16(rowHere, LoadK(kRow + i + 1)), one), 1));
+      otherO = Add16(greenO, _mm256_srai_epi16(Add16(Add16(above, below), one), 1));
+    } else {  // even pixels are green sites, odd pixels colour sites
+      greenE = raw.even;
+      ownE = Add16(greenE, _mm256_srai_epi16(Add16(Add16(LoadK(kRow + i - 1), rowHere), one), 1));
+      otherE = Add16(greenE, _mm256_srai_epi16(Add16(Add16(above, below), one), 1));
+      const __m256i diagonal = Add16(Add16(above, LoadK(kAbove + i + 1)), Add16(below, LoadK(kBelow + i + 1)));
+      ownO = raw.odd;
+      greenO = grn.odd;
+      otherO = Add16(greenO, _mm256_srai_epi16(Add16(diagonal, two), 2));
     }
-    const __m256i own = Join(eo, oo), green = Join(eg, og), other = Join(et, ot);
-    StoreRgb(out + 3 * x, bgr, redRow ? own : other, green, redRow ? other : own);
+    StoreSites(out + 3 * x, redRow, bgr, ownE, ownO, greenE, greenO, otherE, otherO);
   };
-  return Rows32(width, run);
+  return Rows32(begin, end, run);
 }
 
 // Eight pixel pairs per 128-bit lane: lane 0 takes bytes 0-11, lane 1 bytes

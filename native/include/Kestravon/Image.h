@@ -63,29 +63,43 @@ class Image {
                   void* pData, uint64_t dataSize);
 
   // Gives a stream buffer back to its stream now; the image is then empty.
-  // Does nothing for an image that holds no stream buffer.
+  // Does nothing for an image that holds no stream buffer (its memory stays
+  // until the image is reset or destroyed).
   void Release();
   // Copies the pixels (the whole buffer) and the metadata of another image
   // into memory this image owns.
   void DeepCopy(const ImagePtr& source);
 
-  // A new image in another pixel format; the result owns its memory and
-  // records the algorithm that made it. Unsupported pairs fail with
-  // KESTRAVON_ERR_IM_NOT_SUPPORTED; DEFAULT is the process default.
+  // A new image in another pixel format; the result owns its memory, carries
+  // this image's metadata and records the algorithm that made it (DEFAULT
+  // recorded as the process default it stood for). Every Mono, Bayer, colour,
+  // YUV/YCbCr, polarised and raw format converts to Mono8, Mono16, RGB8, BGR8,
+  // RGBa8, BGRa8, RGB16, BGR16, RGBa16 and BGRa16; other pairs fail with
+  // KESTRAVON_ERR_IM_NOT_SUPPORTED. The algorithm matters for Bayer sources
+  // only: NO_COLOR_PROCESSING passes their samples through as grey, IPP runs
+  // HQ_LINEAR. Values scale MSB-aligned (12-bit 0xABC is 0xABC0 in 16 bits,
+  // 0xAB in 8); colour becomes grey as BT.601 luma.
   ImagePtr Convert(PixelFormatEnums format,
                    ColorProcessingAlgorithm algorithm = ColorProcessingAlgorithm::DEFAULT) const;
   // The same into an existing image, which then owns its memory (its own
   // memory is reused when large enough). The destination may be this image.
   void Convert(Image& destination, PixelFormatEnums format,
                ColorProcessingAlgorithm algorithm = ColorProcessingAlgorithm::DEFAULT) const;
-  // Polarisation components of Polarized8/10p/12p/16 data.
+  // Polarisation components of Polarized8/10p/12p/16 data: a quadrant
+  // image, Stokes S0, S1, S2, DoLP or AoP, as grey (Mono8, or Mono16 for
+  // wider data) or heatmap (BGR8), at quarter or full resolution; see
+  // image/convert/Polarization.h for the tile layout and the scaling.
   ImagePtr ExtractPolarization(PolarizationAlgorithm algorithm, PolarizationResolution resolution) const;
-  // Fills the enabled channels of statistics.
+  // Fills the enabled channels of statistics (see ImageStatistics.h);
+  // colour filter array, polarised and raw data count as grey.
   void CalculateStatistics(ImageStatistics& statistics) const;
 
   // Saves to a file in a format (FromFileExtension: by the name's extension),
   // or in the format of an option record with its options. The name is
-  // Windows-1252. The image is converted to what the format holds first.
+  // Windows-1252. The image is converted first, with its own colour
+  // processing, to the layout the format holds (see image/save/ImageFileWriter.h:
+  // colour into PGM is refused with KESTRAVON_ERR_IM_NOT_SUPPORTED, 16 bits
+  // become 8 in BMP and JPEG). Raw files hold GetImageSize() bytes as they are.
   void Save(const char* fileName, ImageFileFormat format = ImageFileFormat::FromFileExtension) const;
   void Save(const char* fileName, const PNGOption& option) const;
   void Save(const char* fileName, const PPMOption& option) const;

@@ -229,7 +229,7 @@ TEST(Demosaic, EdgeSensingGreenAgreesWithOpenCvEdgeAware) {
 // The vector kernels do a prefix of each row and the scalar code the rest:
 // results are identical with and without them, at odd widths and tiny images.
 TEST(Demosaic, VectorAndScalarPathsAgree) {
-  const uint64_t widths[] = {1, 2, 3, 5, 17, 34, 67, 131};
+  const uint64_t widths[] = {1, 2, 3, 5, 17, 34, 64, 67, 131, 200};
   const uint64_t heights[] = {1, 2, 5};
   const bool simd = Detail::SimdEnabled();
   for (uint64_t w : widths)
@@ -259,7 +259,7 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
         const Bytes vector = PixelsOf(image->Convert(c.destination, c.algorithm));
         EXPECT_EQ(scalar, vector);
       }
-      for (PF yuv : {PF::YUV422_8_UYVY, PF::YUV422_8}) {
+      for (PF yuv : {PF::YUV422_8_UYVY, PF::YUV422_8, PF::YCbCr601_422_8_CbYCrY}) {
         if (w % 2) continue;
         ImagePtr image = Image::Create(w, h, 0, 0, yuv);
         std::copy_n(noise.begin(), image->GetImageSize(), static_cast<uint8_t*>(image->GetData()));
