@@ -3,7 +3,7 @@
 // Each case runs both engines in turn within every round, the order swapped
 // from round to round, so that drift of the machine's speed hits both alike;
 // the medians over the rounds and their ratio ours/Aravis are printed.
-//   unshare -n sh -c 'ip link set lo up && G_SLICE=always-malloc build/bench/genapi/bench_genapi [rounds]'
+//   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds]'
 // Aravis's reads run with its register cache on, its best case; writes with
 // range and access checks on, as ours does them.
 #include "RepeatFeatures.h"
@@ -15,6 +15,7 @@
 #include <arv.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,9 +163,7 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
     std::printf("%-12s %8u %14zu %14zu %10.0f %10.0f %8.3f\n", label.c_str(), nodes, ours, aravis,
                 double(ours) / nodes, double(aravis) / nodes, double(ours) / double(aravis));
   }
-  std::printf(
-      "(heap bytes held by the built map, per node of our map, enumeration entries included; run with\n"
-      " G_SLICE=always-malloc for exact Aravis figures, GLib's slice allocator otherwise hides some)\n\n");
+  std::printf("(heap bytes held by the built map, per node of our map, enumeration entries included)\n\n");
 }
 
 int Run(int rounds) {
@@ -260,6 +259,13 @@ int Run(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GLib's slice allocator keeps its own pools, which the heap figures would
+  // miss; plain malloc is what GLib 2.76 and later use anyway. GLib reads the
+  // setting when it is loaded, hence the restart.
+  if (std::getenv("G_SLICE") == nullptr) {
+    setenv("G_SLICE", "always-malloc", 1);
+    execv("/proc/self/exe", argv);
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   try {
     return Run(rounds);
