@@ -103,9 +103,47 @@ void ReadRegister(ArvGcRegister* node, FeatureView& view) {
   view["length"] = Get([&](GError** e) { return arv_gc_register_get_length(node, e); }, num);
 }
 
+std::string Visibility(ArvGcVisibility visibility) {
+  switch (visibility) {
+    case ARV_GC_VISIBILITY_BEGINNER:
+      return "Beginner";
+    case ARV_GC_VISIBILITY_EXPERT:
+      return "Expert";
+    case ARV_GC_VISIBILITY_GURU:
+      return "Guru";
+    case ARV_GC_VISIBILITY_INVISIBLE:
+      return "Invisible";
+    default:
+      return "undefined";
+  }
+}
+
+std::string NameSpace(ArvGcNameSpace nameSpace) {
+  switch (nameSpace) {
+    case ARV_GC_NAME_SPACE_STANDARD:
+      return "Standard";
+    case ARV_GC_NAME_SPACE_CUSTOM:
+      return "Custom";
+    default:
+      return "undefined";
+  }
+}
+
+void ReadDescriptive(ArvGcFeatureNode* feature, FeatureView& view) {
+  // Aravis answers null where the element is absent; the display name is
+  // then the node's name, the texts are empty.
+  const char* displayName = arv_gc_feature_node_get_display_name(feature);
+  view["displayname"] = displayName != nullptr ? displayName : Str(arv_gc_feature_node_get_name(feature));
+  view["tooltip"] = Str(arv_gc_feature_node_get_tooltip(feature));
+  view["description"] = Str(arv_gc_feature_node_get_description(feature));
+  view["visibility"] = Visibility(arv_gc_feature_node_get_visibility(feature));
+  view["namespace"] = NameSpace(arv_gc_feature_node_get_name_space(feature));
+}
+
 FeatureView ReadFeature(ArvGcFeatureNode* feature) {
   FeatureView view;
   view["access"] = AccessMode(feature);
+  ReadDescriptive(feature, view);
   if (ARV_IS_GC_ENUMERATION(feature)) {
     view["kind"] = "Enumeration";
     ReadEnumeration(ARV_GC_ENUMERATION(feature), view);

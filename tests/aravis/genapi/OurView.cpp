@@ -74,9 +74,29 @@ void ReadEnumeration(IEnumeration& node, FeatureView& view) {
       Join);
 }
 
+std::string VisibilityText(EVisibility visibility) {
+  switch (visibility) {
+    case Beginner:
+      return "Beginner";
+    case Expert:
+      return "Expert";
+    case Guru:
+      return "Guru";
+    case Invisible:
+      return "Invisible";
+    default:
+      return "undefined";
+  }
+}
+
 FeatureView ReadFeature(INode& node) {
   FeatureView view;
   view["access"] = Get([&] { return node.GetAccessMode(); }, AccessText);
+  view["displayname"] = Str(node.GetDisplayName());
+  view["tooltip"] = Str(node.GetToolTip());
+  view["description"] = Str(node.GetDescription());
+  view["visibility"] = VisibilityText(node.GetVisibility());
+  view["namespace"] = node.GetNameSpace() == Standard ? "Standard" : node.GetNameSpace() == Custom ? "Custom" : "undefined";
   if (auto* e = dynamic_cast<IEnumeration*>(&node)) {
     view["kind"] = "Enumeration";
     ReadEnumeration(*e, view);
