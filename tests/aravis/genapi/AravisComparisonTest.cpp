@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,20 @@ namespace {
 
 using GenApi::NodeMap;
 
+// A feature of "*" stands for every feature whose field Aravis reads as
+// `aravis` (a row that covers one behaviour of Aravis wherever it shows).
 struct Departure {
   const char* feature;
   const char* field;
   const char* reason;
+  const char* aravis = nullptr;
 };
+
+bool Matches(const Departure& k, const std::string& feature, const std::string& field, const std::string& aravis) {
+  if (field != k.field) return false;
+  if (std::string(k.feature) == "*") return k.aravis != nullptr && aravis == k.aravis;
+  return feature == k.feature;
+}
 
 const char* const kNoFloatInc =
     "Aravis gives a Float without an increment the smallest normal double as increment; it has none";
@@ -56,6 +64,9 @@ const Departure kAravisDepartures[] = {
     {"TestBoolean", "value",
      "Aravis reads every value other than OnValue as false; a register holding neither OnValue nor OffValue "
      "(the test register's default) is not a Boolean value, and we refuse the read"},
+    {"*", "representation",
+     "Aravis has no representation where the element is absent; a number's default representation is PureNumber",
+     "undefined"},
     {"AcquisitionFrameRate", "namespace", kDefaultNameSpace},
     {"AcquisitionFrameRateConverter", "namespace", kDefaultNameSpace},
     {"TLParamsLocked", "namespace", kDefaultNameSpace},
@@ -70,9 +81,9 @@ const Departure kOurFaults[] = {
 
 bool IsDeparture(const Difference& d) {
   for (const auto& k : kAravisDepartures)
-    if (d.feature == k.feature && d.field == k.field) return true;
+    if (Matches(k, d.feature, d.field, d.aravis)) return true;
   for (const auto& k : kOurFaults)
-    if (d.feature == k.feature && d.field == k.field) return true;
+    if (Matches(k, d.feature, d.field, d.aravis)) return true;
   return false;
 }
 
@@ -205,9 +216,14 @@ INSTANTIATE_TEST_SUITE_P(Writes, AravisComparisonAfterWrites, ::testing::ValuesI
 // The tables stay true: each listed difference shows up at the start or after
 // one of the writes.
 TEST_F(AravisComparison, EveryListedDifferenceOccurs) {
-  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<Difference> seen;
   const auto note = [&](const std::vector<Difference>& differences) {
-    for (const auto& d : differences) seen.insert({d.feature, d.field});
+    seen.insert(seen.end(), differences.begin(), differences.end());
+  };
+  const auto occurs = [&](const Departure& k) {
+    for (const auto& d : seen)
+      if (Matches(k, d.feature, d.field, d.aravis)) return true;
+    return false;
   };
   note(Differences());
   for (const auto& write : kWrites) {
@@ -219,9 +235,8 @@ TEST_F(AravisComparison, EveryListedDifferenceOccurs) {
     }
   }
   for (const auto& k : kAravisDepartures)
-    EXPECT_TRUE(seen.count({k.feature, k.field})) << k.feature << "." << k.field << " no longer differs: " << k.reason;
-  for (const auto& k : kOurFaults)
-    EXPECT_TRUE(seen.count({k.feature, k.field})) << k.feature << "." << k.field << " is fixed: " << k.reason;
+    EXPECT_TRUE(occurs(k)) << k.feature << "." << k.field << " no longer differs: " << k.reason;
+  for (const auto& k : kOurFaults) EXPECT_TRUE(occurs(k)) << k.feature << "." << k.field << " is fixed: " << k.reason;
 }
 
 }  // namespace

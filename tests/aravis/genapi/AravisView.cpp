@@ -50,6 +50,11 @@ std::string AccessMode(ArvGcFeatureNode* feature) {
   }
 }
 
+// In the numbering both engines share, Linear 0 to MACAddress 6.
+std::string Representation(ArvGcRepresentation representation) {
+  return representation == ARV_GC_REPRESENTATION_UNDEFINED ? "undefined" : Text(static_cast<long long>(representation));
+}
+
 void ReadInteger(ArvGcInteger* node, FeatureView& view) {
   const auto num = [](gint64 v) { return Text(static_cast<long long>(v)); };
   view["value"] = Get([&](GError** e) { return arv_gc_integer_get_value(node, e); }, num);
@@ -57,6 +62,7 @@ void ReadInteger(ArvGcInteger* node, FeatureView& view) {
   view["max"] = Get([&](GError** e) { return arv_gc_integer_get_max(node, e); }, num);
   view["inc"] = Get([&](GError** e) { return arv_gc_integer_get_inc(node, e); }, num);
   view["unit"] = Str(arv_gc_integer_get_unit(node));
+  view["representation"] = Representation(arv_gc_integer_get_representation(node));
 }
 
 void ReadFloat(ArvGcFloat* node, FeatureView& view) {
@@ -66,6 +72,7 @@ void ReadFloat(ArvGcFloat* node, FeatureView& view) {
   view["max"] = Get([&](GError** e) { return arv_gc_float_get_max(node, e); }, num);
   view["inc"] = Get([&](GError** e) { return arv_gc_float_get_inc(node, e); }, num);
   view["unit"] = Str(arv_gc_float_get_unit(node));
+  view["representation"] = Representation(arv_gc_float_get_representation(node));
 }
 
 void ReadEnumeration(ArvGcEnumeration* node, FeatureView& view) {

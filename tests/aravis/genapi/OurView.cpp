@@ -74,6 +74,10 @@ void ReadEnumeration(IEnumeration& node, FeatureView& view) {
       Join);
 }
 
+std::string RepresentationText(ERepresentation representation) {
+  return representation == _UndefinedRepresentation ? "undefined" : Num(representation);
+}
+
 std::string VisibilityText(EVisibility visibility) {
   switch (visibility) {
     case Beginner:
@@ -123,6 +127,7 @@ FeatureView ReadFeature(INode& node) {
     view["max"] = Get([&] { return i->GetMax(); }, Num);
     view["inc"] = Get([&] { return i->GetInc(); }, Num);
     view["unit"] = Str(i->GetUnit());
+    view["representation"] = Get([&] { return i->GetRepresentation(); }, RepresentationText);
   } else if (auto* f = dynamic_cast<IFloat*>(&node)) {
     view["kind"] = "Float";
     view["value"] = Get([&] { return f->GetValue(); }, Dbl);
@@ -131,6 +136,7 @@ FeatureView ReadFeature(INode& node) {
     view["inc"] = Get([&] { return f->HasInc() ? Dbl(f->GetInc()) : std::string("none"); },
                       [](const std::string& s) { return s; });
     view["unit"] = Str(f->GetUnit());
+    view["representation"] = Get([&] { return f->GetRepresentation(); }, RepresentationText);
   } else if (auto* s = dynamic_cast<IString*>(&node)) {
     view["kind"] = "String";
     view["value"] = Get([&] { return s->GetValue(); }, Str);
