@@ -6,7 +6,7 @@
 //   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds]'
 // Aravis's reads run with its register cache on, its best case; writes with
 // range and access checks on, as ours does them.
-#include "RepeatFeatures.h"
+#include <Kestravon/Testing/RepeatFeatures.h>
 
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
@@ -175,7 +175,7 @@ int Run(int rounds) {
   }
   const std::string& base = device->Xml();
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"fake", base}, {"fake x8", Bench::RepeatFeatures(base, 8)}, {"fake x32", Bench::RepeatFeatures(base, 32)}};
+      {"fake", base}, {"fake x8", Testing::RepeatFeatures(base, 8)}, {"fake x32", Testing::RepeatFeatures(base, 32)}};
 
   ReportMemory(files, device->Device());
 

@@ -10,6 +10,7 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
 #include <Kestravon/Testing/AravisFakeDevice.h>
+#include <Kestravon/Testing/RepeatFeatures.h>
 
 #include <arv.h>
 #include <gtest/gtest.h>
@@ -95,6 +96,13 @@ std::string Describe(const std::vector<Difference>& differences, const std::stri
   return text;
 }
 
+// Aravis checks neither ranges nor access modes unless told to; the standard
+// wants both.
+void CheckLikeTheStandard(ArvGc* genicam) {
+  arv_gc_set_range_check_policy(genicam, ARV_RANGE_CHECK_POLICY_ENABLE);
+  arv_gc_set_access_check_policy(genicam, ARV_ACCESS_CHECK_POLICY_ENABLE);
+}
+
 enum class By { Ours, Aravis, Both };
 
 struct Step {
@@ -111,10 +119,7 @@ class AravisComparison : public ::testing::Test {
     if (device_ == nullptr) GTEST_SKIP() << reason;
     genicam_ = device_->Genicam();
     ASSERT_NE(genicam_, nullptr);
-    // Aravis checks neither ranges nor access modes unless told to; the
-    // standard wants both.
-    arv_gc_set_range_check_policy(genicam_, ARV_RANGE_CHECK_POLICY_ENABLE);
-    arv_gc_set_access_check_policy(genicam_, ARV_ACCESS_CHECK_POLICY_ENABLE);
+    CheckLikeTheStandard(genicam_);
     port_ = std::make_unique<AravisPort>(*device_);
     map_ = std::make_shared<NodeMap>();
     map_->LoadXMLFromBuffer(device_->Xml().data(), device_->Xml().size());
@@ -157,6 +162,32 @@ class AravisComparison : public ::testing::Test {
 
 TEST_F(AravisComparison, EveryFeatureReadsAlike) {
   const std::string unexplained = Describe(Differences(), "at start");
+  EXPECT_TRUE(unexplained.empty()) << unexplained;
+}
+
+// The larger files the benchmarks use: the features again under new names
+// ("Width_1" beside "Width"), on the same registers. Both engines load the same
+// text and must read the copies alike; only reads, since a write through one
+// copy leaves the other's cached value behind, as the file asks for.
+TEST_F(AravisComparison, CopiesOfTheFeaturesReadAlike) {
+  const std::string xml = RepeatFeatures(device_->Xml(), 1);
+  NodeMap ours;
+  ours.LoadXMLFromBuffer(xml.data(), xml.size());
+  ASSERT_TRUE(ours.Connect(port_.get()));
+  ArvGc* aravis = arv_gc_new(device_->Device(), xml.data(), xml.size());
+  ASSERT_NE(aravis, nullptr);
+  CheckLikeTheStandard(aravis);
+  const Snapshot oursRead = ReadOurs(ours);
+  const Snapshot aravisRead = ReadAravis(aravis);
+  g_object_unref(aravis);
+  EXPECT_GT(oursRead.size(), 2 * ReadOurs(*map_).size() - 2);  // every feature but the port twice
+  std::vector<Difference> differences = Compare(oursRead, aravisRead);
+  // A copy's difference is listed under the original's name.
+  const Snapshot originals = ReadAravis(genicam_);
+  for (auto& d : differences)
+    if (d.feature.size() > 2 && d.feature.ends_with("_1") && !originals.count(d.feature))
+      d.feature.resize(d.feature.size() - 2);
+  const std::string unexplained = Describe(differences, "in the copies");
   EXPECT_TRUE(unexplained.empty()) << unexplained;
 }
 
