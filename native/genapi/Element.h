@@ -28,12 +28,12 @@ bool IsAttribute(ElementId id);
 // One element of a node description, as the loader hands it to a node.
 struct XmlElement {
   ElementId id;
-  std::string_view text;       // trimmed content, UTF-8
-  std::string_view name;       // Name attribute (pVariable, Constant, Expression)
-  std::string_view index;      // Index attribute (ValueIndexed, pValueIndexed)
-  std::string_view offset;     // Offset attribute (pIndex)
-  std::string_view pOffset;    // pOffset attribute (pIndex)
-  ptrdiff_t sourceOffset = 0;  // byte offset in the document, for messages
+  std::string_view text;         // trimmed content, UTF-8
+  std::string_view name;         // Name attribute (pVariable, Constant, Expression)
+  std::string_view index;        // Index attribute (ValueIndexed, pValueIndexed)
+  std::string_view offset;       // Offset attribute (pIndex)
+  std::string_view pOffset;      // pOffset attribute (pIndex)
+  ptrdiff_t sourceOffset = 0;    // byte offset in the document, for messages
   const void* handle = nullptr;  // the loader's own reference to the element
 };
 

@@ -78,9 +78,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
         if (entry->Offered()) Symbolics.emplace_back(entry->Symbolic());
     });
   }
-  void GetEntries(NodeList_t& Entries) override {
-    Entries.assign(entries_.begin(), entries_.end());
-  }
+  void GetEntries(NodeList_t& Entries) override { Entries.assign(entries_.begin(), entries_.end()); }
   void SetIntValue(int64_t Value, bool Verify = true) override {
     Map().Run([&] {
       CheckWritable();

@@ -57,8 +57,7 @@ class IntegerFace : public Base, public virtual IInteger {
   }
   void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override {
     const auto value = ParseIntegerText(ValueStr, this->Representation());
-    if (!value)
-      GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not an integer");
+    if (!value) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not an integer");
     SetValue(*value, Verify);
   }
   bool IsValueCacheValid() const override {

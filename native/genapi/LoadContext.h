@@ -34,7 +34,6 @@ class LoadContext {
   // The entry node made from an EnumEntry element of the current enumeration.
   Node* EntryNode(const XmlElement& element);
 
-
   int64_t ParseInt(const XmlElement& element);
   int64_t ParseInt(const XmlElement& element, std::string_view text);
   double ParseFloat(const XmlElement& element);

@@ -24,7 +24,7 @@ using Factory = Node* (*)(NodeMapImpl&, const char*);
 
 struct KindRow {
   std::string_view kind;
-  Factory factory;      // null for the rare kinds
+  Factory factory;     // null for the rare kinds
   const char* reason;  // why a rare kind is a placeholder
 };
 
@@ -89,8 +89,8 @@ void Loader::Load(std::string buffer, bool utf8) {
   buffer_ = std::move(buffer);
   // A copy stays in buffer_ for line numbers; pugixml parses its own.
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer(
-      buffer_.data(), buffer_.size(), pugi::parse_default, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
+  const pugi::xml_parse_result result = document.load_buffer(buffer_.data(), buffer_.size(), pugi::parse_default,
+                                                             utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!result) {
     const std::string message = std::string("The description is not well-formed XML: ") + result.description() +
                                 " at line " + std::to_string(LineOf(result.offset));
@@ -98,8 +98,7 @@ void Loader::Load(std::string buffer, bool utf8) {
   }
   CheckDepth(document);
   const pugi::xml_node root = document.document_element();
-  if (std::strcmp(root.name(), "RegisterDescription") != 0)
-    Fail(root, "The root element must be RegisterDescription");
+  if (std::strcmp(root.name(), "RegisterDescription") != 0) Fail(root, "The root element must be RegisterDescription");
   ReadDeviceInformation(root);
   CreateNodes(root);
   for (const PlanItem& item : plan_) ConfigureNode(item);
@@ -130,10 +129,9 @@ void Loader::CheckDepth(const pugi::xml_document& document) {
   } walker;
   const_cast<pugi::xml_document&>(document).traverse(walker);
   if (walker.tooDeep)
-    KESTRAVON_THROW(GENICAM_ERR_PROPERTY,
-                    ("Elements of the description nest deeper than " + std::to_string(Limits::kMaxNestingDepth) +
-                     " levels")
-                        .c_str());
+    KESTRAVON_THROW(GENICAM_ERR_PROPERTY, ("Elements of the description nest deeper than " +
+                                           std::to_string(Limits::kMaxNestingDepth) + " levels")
+                                              .c_str());
 }
 
 void Loader::ReadDeviceInformation(pugi::xml_node root) {
@@ -162,8 +160,7 @@ void Loader::CreateNodes(pugi::xml_node root) {
     if (element.type() != pugi::node_element) continue;
     const std::string_view kind = element.name();
     if (kind == "Group") {
-      for (pugi::xml_node child = element.last_child(); child; child = child.previous_sibling())
-        stack.push_back(child);
+      for (pugi::xml_node child = element.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
       continue;
     }
     if (kind == "StructReg") {
@@ -302,7 +299,7 @@ void Loader::ConfigureChildren(Node* node, pugi::xml_node parent, bool shared) {
       LogOnce(std::string(node->KindName()) + ":" + std::string(name),
               "Ignored element <" + ToAnsi(name) + "> of " + node->KindName() + " nodes");
     if (*id == ElementId::EnumEntry || *id == ElementId::IntSwissKnife) continue;
-    const std::string_view attribute = !e.name.empty()    ? e.name
+    const std::string_view attribute = !e.name.empty()     ? e.name
                                        : !e.index.empty()  ? e.index
                                        : !e.offset.empty() ? e.offset
                                                            : e.pOffset;
@@ -314,8 +311,7 @@ void Loader::StoreRecords(Node* node) {
   if (records_.empty()) return;
   if (records_.size() > UINT16_MAX) Fail(elementOf_[node], "The node has more than 65535 elements");
   auto* records = map_.arena_.Allocate<PropertyRecord>(records_.size());
-  for (size_t i = 0; i < records_.size(); ++i)
-    records[i] = {records_[i].id, records_[i].value, records_[i].attribute};
+  for (size_t i = 0; i < records_.size(); ++i) records[i] = {records_[i].id, records_[i].value, records_[i].attribute};
   node->properties_ = records;
   node->propertyCount_ = static_cast<uint16_t>(records_.size());
 }
@@ -325,6 +321,7 @@ Node* Loader::BuildInlineSwissKnife(pugi::xml_node element) {
   const std::string name = std::string(owner->Name()) + "_IntSwissKnife_" + std::to_string(++inlineCount_);
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
+  knife->hidden_ = true;
   elementOf_[knife] = element;
   // The knife's own elements; the owner's records and position are restored after.
   std::vector<Record> saved = std::move(records_);
@@ -353,6 +350,7 @@ void Loader::BuildGraph() {
   for (const auto& group : structGroups_) {
     Node* hub = Detail::CreateNode(map_, map_.arena_.Store(std::string(group.front()->Name()) + "_Struct"));
     map_.hidden_.emplace_back(hub);
+    hub->hidden_ = true;
     hub->ordinal_ = static_cast<uint32_t>(all.size());
     all.push_back(hub);
     for (Node* entry : group) {
@@ -379,7 +377,7 @@ void Loader::BuildGraph() {
 
   for (Node* node : all) {
     if (node->Caps() & kCapPort) map_.ports_.push_back(static_cast<PortNode*>(node));
-    if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, 0});
+    if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, node->blockPolling_, 0});
     node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
   }
 }
@@ -394,8 +392,8 @@ bool Loader::ValueCacheable(Node* node, uint32_t depth) {
   // A reference cycle is not cacheable; reading it fails at the depth limit.
   if (state == kBusy) return false;
   if (depth >= Limits::kMaxReferenceDepth)
-    Fail(elementOf_[node], std::string("References nest deeper than ") +
-                               std::to_string(Limits::kMaxReferenceDepth) + " levels");
+    Fail(elementOf_[node],
+         std::string("References nest deeper than ") + std::to_string(Limits::kMaxReferenceDepth) + " levels");
   state = kBusy;
   bool cacheable = node->OwnCachingMode() != NoCache;
   for (uint32_t i = 0; i < node->linkCount_; ++i)
@@ -410,8 +408,8 @@ bool Loader::AccessCacheable(Node* node, uint32_t depth) {
   if (state == kYes || state == kNo) return state == kYes;
   if (state == kBusy) return false;
   if (depth >= Limits::kMaxReferenceDepth)
-    Fail(elementOf_[node], std::string("References nest deeper than ") +
-                               std::to_string(Limits::kMaxReferenceDepth) + " levels");
+    Fail(elementOf_[node],
+         std::string("References nest deeper than ") + std::to_string(Limits::kMaxReferenceDepth) + " levels");
   state = kBusy;
   bool cacheable = true;
   for (uint32_t i = 0; i < node->linkCount_; ++i) {

@@ -76,8 +76,13 @@ INodeMap* Node::GetNodeMap() const { return &map_->Outer(); }
 bool Node::IsFeature() const { return feature_; }
 
 void Node::GetPropertyNames(gcstring_vector& PropertyNames) const {
+  // Each name once, where it first appears; GetProperty joins the repeats.
   PropertyNames.clear();
-  for (uint16_t i = 0; i < propertyCount_; ++i) PropertyNames.emplace_back(ElementName(properties_[i].id));
+  for (uint16_t i = 0; i < propertyCount_; ++i) {
+    bool seen = false;
+    for (uint16_t k = 0; k < i && !seen; ++k) seen = properties_[k].id == properties_[i].id;
+    if (!seen) PropertyNames.emplace_back(ElementName(properties_[i].id));
+  }
 }
 
 bool Node::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
@@ -134,11 +139,28 @@ void Node::VerifyFloat(double value) {
 
 // ---- Links.
 
+namespace {
+
+void AddOnce(NodeList_t& out, Node* node) {
+  if (std::find(out.begin(), out.end(), static_cast<INode*>(node)) == out.end()) out.push_back(node);
+}
+
+}  // namespace
+
+// Hidden nodes (inline address formulas, the hubs of struct entries) are not
+// in the map; in their place come the nodes they link to in the same way.
 void Node::LinkedNodes(uint16_t kinds, NodeList_t& out) const {
   out.clear();
-  for (uint32_t i = 0; i < linkCount_; ++i)
-    if ((links_[i].kinds & kinds) && std::find(out.begin(), out.end(), links_[i].node) == out.end())
-      out.push_back(links_[i].node);
+  for (uint32_t i = 0; i < linkCount_; ++i) {
+    if (!(links_[i].kinds & kinds)) continue;
+    Node* target = links_[i].node;
+    if (!target->hidden_) {
+      AddOnce(out, target);
+      continue;
+    }
+    for (uint32_t k = 0; k < target->linkCount_; ++k)
+      if ((target->links_[k].kinds & kinds) && target->links_[k].node != this) AddOnce(out, target->links_[k].node);
+  }
 }
 
 void Node::GetChildren(NodeList_t& children, ELinkType linkType) const {
@@ -163,7 +185,7 @@ void Node::GetChildren(NodeList_t& children, ELinkType linkType) const {
         for (uint32_t k = 0; k < from->dependentCount_; ++k)
           if (seen.insert(from->dependents_[k]).second) {
             order.push_back(from->dependents_[k]);
-            children.push_back(from->dependents_[k]);
+            if (!from->dependents_[k]->hidden_) children.push_back(from->dependents_[k]);
           }
         if (i >= order.size()) break;
       }
@@ -193,8 +215,15 @@ void Node::GetChildren(NodeList_t& children, ELinkType linkType) const {
 
 void Node::GetParents(NodeList_t& parents) const {
   parents.clear();
-  for (uint32_t i = 0; i < dependentCount_; ++i)
-    if (std::find(parents.begin(), parents.end(), dependents_[i]) == parents.end()) parents.push_back(dependents_[i]);
+  for (uint32_t i = 0; i < dependentCount_; ++i) {
+    Node* parent = dependents_[i];
+    if (!parent->hidden_) {
+      AddOnce(parents, parent);
+      continue;
+    }
+    for (uint32_t k = 0; k < parent->dependentCount_; ++k)
+      if (parent->dependents_[k] != this) AddOnce(parents, parent->dependents_[k]);
+  }
 }
 
 bool Node::IsSelector() const {
@@ -239,7 +268,8 @@ EVisibility Node::GetVisibility() const {
 void Node::ImposeVisibility(EVisibility ImposedVisibility) {
   if (ImposedVisibility < Beginner || ImposedVisibility > Invisible)
     GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "Invalid visibility " + std::to_string(ImposedVisibility));
-  map_->Run([&] { imposedVisibility_ = std::max<uint8_t>(imposedVisibility_, static_cast<uint8_t>(ImposedVisibility)); });
+  map_->Run(
+      [&] { imposedVisibility_ = std::max<uint8_t>(imposedVisibility_, static_cast<uint8_t>(ImposedVisibility)); });
 }
 
 void Node::ImposeAccessMode(EAccessMode ImposedAccessMode) {
@@ -281,8 +311,10 @@ EAccessMode Node::ComputeAccess() {
   if (predicates_ && predicates_->available && predicates_->available->ReadInt(false, false) == 0) return NA;
   EAccessMode mode = CombineAccess(BaseAccess(), static_cast<EAccessMode>(imposedAccess_));
   if (predicates_ && predicates_->locked && predicates_->locked->ReadInt(false, false) != 0) {
-    if (mode == RW) mode = RO;
-    else if (mode == WO) mode = NA;
+    if (mode == RW)
+      mode = RO;
+    else if (mode == WO)
+      mode = NA;
   }
   return mode;
 }
@@ -297,22 +329,34 @@ const char* AccessModeText(EAccessMode mode) {
 void Node::CheckReadable() {
   const EAccessMode mode = Access();
   if (mode != RO && mode != RW)
-    GENAPI_THROW(this, GENICAM_ERR_ACCESS, std::string("Node is not readable (access mode ") + AccessModeText(mode) + ")");
+    GENAPI_THROW(this, GENICAM_ERR_ACCESS,
+                 std::string("Node is not readable (access mode ") + AccessModeText(mode) + ")");
 }
 
 void Node::CheckWritable() {
   const EAccessMode mode = Access();
   if (mode != WO && mode != RW)
-    GENAPI_THROW(this, GENICAM_ERR_ACCESS, std::string("Node is not writable (access mode ") + AccessModeText(mode) + ")");
+    GENAPI_THROW(this, GENICAM_ERR_ACCESS,
+                 std::string("Node is not writable (access mode ") + AccessModeText(mode) + ")");
 }
 
 // ---- Default value operations.
 
-int64_t Node::ReadInt(bool, bool) { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-void Node::WriteInt(int64_t, bool) { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-int64_t Node::IntMin() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-int64_t Node::IntMax() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
-int64_t Node::IntInc() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
+int64_t Node::ReadInt(bool, bool) {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+void Node::WriteInt(int64_t, bool) {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+int64_t Node::IntMin() {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+int64_t Node::IntMax() {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
+int64_t Node::IntInc() {
+  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+}
 
 double Node::ReadFloat(bool verify, bool ignoreCache) {
   if (caps_ & kCapIntegerLike) return static_cast<double>(ReadInt(verify, ignoreCache));
@@ -364,8 +408,10 @@ bool Node::Configure(const XmlElement& e, LoadContext& context) {
     case ElementId::DocuURL:
     case ElementId::EventID:
     case ElementId::pError:
+      // Kept as a property; errors are reported by exceptions.
+      return true;
     case ElementId::pBlockPolling:
-      // Kept as properties; pError and pBlockPolling have no effect here.
+      blockPolling_ = context.Resolve(e, kCapIntegerLike, kLinkRead);
       return true;
     case ElementId::Unit:
       return true;

@@ -182,8 +182,8 @@ class Node : public virtual INode {
   // Marks of the map's graph walks and of pending notifications.
   uint32_t visit_ = 0;
   uint32_t notify_ = 0;
-  uint32_t ordinal_ = 0;  // position in the map, hidden nodes last
-  uint16_t callbacks_ = 0;
+  uint32_t ordinal_ = 0;    // position in the map, hidden nodes last
+  uint32_t callbacks_ = 0;  // registered callbacks
 
   // Load-time results.
   uint8_t representation_ = PureNumber;
@@ -192,7 +192,9 @@ class Node : public virtual INode {
   bool valueCacheable_ = true;
   bool accessCacheable_ = true;
   bool feature_ = false;
+  bool hidden_ = false;  // made by the loader, not in the map's node list
   int32_t pollingTime_ = -1;
+  Node* blockPolling_ = nullptr;
 
  protected:
   // The kind's own access mode, before predicates and impositions.

@@ -34,7 +34,8 @@ std::string ReadWholeFile(const GenICam::gcstring& fileName) {
       KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, ("File '" + fileName.str() + "' is larger than 64 MiB").c_str());
     data.append(chunk, got);
   }
-  if (std::ferror(file.get())) KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, ("Cannot read file '" + fileName.str() + "'").c_str());
+  if (std::ferror(file.get()))
+    KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, ("Cannot read file '" + fileName.str() + "'").c_str());
   return data;
 }
 
@@ -61,7 +62,8 @@ void LoadOnce(std::unique_ptr<Detail::NodeMapImpl>& impl, INodeMap& outer, F&& l
 
 void LoadBytes(Detail::NodeMapImpl& impl, const void* data, size_t size) {
   if (data == nullptr && size != 0) KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "Null buffer");
-  if (size > Limits::kMaxXmlBytes) KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
+  if (size > Limits::kMaxXmlBytes)
+    KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
   Detail::Loader loader(impl);
   if (Detail::LooksLikeZip(data, size))
     loader.Load(Detail::ExtractXmlFromZip(data, size), false);
@@ -79,9 +81,8 @@ void NodeMap::LoadXMLFromFile(const GenICam::gcstring& FileName) {
 }
 
 void NodeMap::LoadXMLFromString(const GenICam::gcstring& XMLData) {
-  LoadOnce(impl_, *this, [&](Detail::NodeMapImpl& impl) {
-    Detail::Loader(impl).Load(CodePage::AnsiToUtf8(XMLData.str()), true);
-  });
+  LoadOnce(impl_, *this,
+           [&](Detail::NodeMapImpl& impl) { Detail::Loader(impl).Load(CodePage::AnsiToUtf8(XMLData.str()), true); });
 }
 
 void NodeMap::LoadXMLFromBuffer(const void* pData, size_t Size) {

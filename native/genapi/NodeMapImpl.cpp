@@ -93,7 +93,8 @@ bool NodeMapImpl::Connect(IPort* port, std::string_view portName) {
 void NodeMapImpl::Poll(int64_t elapsed) {
   if (elapsed <= 0) return;
   for (Poller& poller : pollers_) {
-    poller.elapsed += elapsed;
+    if (poller.blocker && poller.blocker->ReadInt(false, false) != 0) continue;
+    poller.elapsed = elapsed > INT64_MAX - poller.elapsed ? INT64_MAX : poller.elapsed + elapsed;
     if (poller.elapsed >= poller.node->pollingTime_) {
       poller.elapsed = 0;
       Changed(poller.node, true);
@@ -109,9 +110,8 @@ CallbackHandleType NodeMapImpl::Register(Node* node, CNodeCallback* callback) {
 }
 
 bool NodeMapImpl::Deregister(Node* node, CallbackHandleType handle) {
-  const auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) {
-    return r->handle == handle && r->node == node && r->alive;
-  });
+  const auto it = std::find_if(registrations_.begin(), registrations_.end(),
+                               [&](const auto& r) { return r->handle == handle && r->node == node && r->alive; });
   if (it == registrations_.end()) return false;
   Registration& registration = **it;
   registration.alive = false;
@@ -202,14 +202,18 @@ void NodeMapImpl::Dispatch(bool failed) {
 
 void NodeMapImpl::ThrowTooDeep(const Node* node) const {
   throw Exception(__LINE__, __FILE__, __func__,
-                  PathMessage(node, "Node references nest deeper than " +
-                                        std::to_string(Limits::kMaxReferenceDepth) + " levels (a reference cycle?)")
+                  PathMessage(node, "Node references nest deeper than " + std::to_string(Limits::kMaxReferenceDepth) +
+                                        " levels (a reference cycle?)")
                       .c_str(),
                   GENICAM_ERR_RUN_TIME);
 }
 
 std::string NodeMapImpl::PathMessage(const Node* node, std::string_view message) const {
-  std::vector<const Node*> path(evalStack_.begin(), evalStack_.begin() + evalDepth_);
+  // The evaluation stack belongs to whoever holds the lock; a failure raised
+  // before an operation took it sees an empty stack.
+  std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
+  std::vector<const Node*> path;
+  if (lock.owns_lock()) path.assign(evalStack_.begin(), evalStack_.begin() + evalDepth_);
   if (path.empty() || path.back() != node) path.push_back(node);
   std::string text;
   // A path through a runaway recursion is cut in the middle.

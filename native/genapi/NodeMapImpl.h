@@ -39,7 +39,8 @@ struct DeviceInformation {
 
 struct Poller {
   Node* node;
-  int64_t elapsed;
+  Node* blocker;    // pBlockPolling: no polling while it reads non-zero
+  int64_t elapsed;  // milliseconds since the node was last invalidated by polling
 };
 
 class NodeMapImpl {
@@ -102,9 +103,6 @@ class NodeMapImpl {
   std::unordered_map<std::string_view, Node*> index_;
   std::vector<PortNode*> ports_;
   std::vector<Poller> pollers_;
-  std::vector<Link> links_;
-  std::vector<Node*> dependents_;
-  std::vector<PropertyRecord> properties_;
   Arena arena_;
   DeviceInformation info_;
   bool loaded_ = false;
@@ -153,7 +151,7 @@ class NodeMapImpl {
   INodeMap* outer_;
   GenICam::gcstring deviceName_;
 
-  std::recursive_mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   uint32_t opDepth_ = 0;
   uint32_t evalDepth_ = 0;
   std::array<const Node*, Limits::kMaxReferenceDepth> evalStack_{};
@@ -184,6 +182,6 @@ class EvalGuard {
 
 // Raises a Kestravon::Exception whose message starts with the path of nodes
 // being evaluated, ending in node.
-#define GENAPI_THROW(node, code, message)                                                               \
-  throw ::Kestravon::Exception(__LINE__, __FILE__, __func__,                                           \
-                               (node)->Map().PathMessage((node), (message)).c_str(), (code))
+#define GENAPI_THROW(node, code, message)                                                                          \
+  throw ::Kestravon::Exception(__LINE__, __FILE__, __func__, (node)->Map().PathMessage((node), (message)).c_str(), \
+                               (code))

@@ -48,10 +48,10 @@ bool RegisterNode::Configure(const XmlElement& e, LoadContext& context) {
       return true;
     }
     case ElementId::pIndex: {
-      AddressTerm term{context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkValue),
-                       nullptr, 0, true};
+      AddressTerm term{context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkValue), nullptr, 0, true};
       if (!e.offset.empty()) term.offset = context.ParseInt(e, e.offset);
-      if (!e.pOffset.empty()) term.offsetNode = context.ResolveName(e, e.pOffset, kCapIntegerLike, kLinkRead | kLinkValue);
+      if (!e.pOffset.empty())
+        term.offsetNode = context.ResolveName(e, e.pOffset, kCapIntegerLike, kLinkRead | kLinkValue);
       terms_.push_back(term);
       return true;
     }
@@ -93,9 +93,7 @@ void RegisterNode::Finish(LoadContext& context) {
   if (!hasAddress_) context.FailNode(*this, "The register needs Address, pAddress or IntSwissKnife");
 }
 
-EAccessMode RegisterNode::BaseAccess() {
-  return CombineAccess(static_cast<EAccessMode>(accessMode_), port_->Access());
-}
+EAccessMode RegisterNode::BaseAccess() { return CombineAccess(static_cast<EAccessMode>(accessMode_), port_->Access()); }
 
 void RegisterNode::CheckLength(int64_t length) {
   if (!LengthAllowed(length))
@@ -118,7 +116,7 @@ int64_t RegisterNode::AddressNow() {
   for (const AddressTerm& term : terms_) {
     int64_t part = term.node->ReadInt(false, false);
     if (term.index) {
-      const int64_t offset = term.offsetNode ? term.offsetNode->ReadInt(false, false)
+      const int64_t offset = term.offsetNode    ? term.offsetNode->ReadInt(false, false)
                              : term.offset != 0 ? term.offset
                                                 : LengthNow();
       if (__builtin_mul_overflow(part, offset, &part))

@@ -21,15 +21,15 @@ class StringReg final : public StringFace<RegisterNode> {
     int64_t length = 0;
     const uint8_t* data = Fetch(ignoreCache, length);
     const void* nul = std::memchr(data, 0, static_cast<size_t>(length));
-    const size_t size = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : static_cast<size_t>(length);
+    const size_t size =
+        nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : static_cast<size_t>(length);
     return GenICam::gcstring(reinterpret_cast<const char*>(data), size);
   }
   void WriteText(const GenICam::gcstring& value, bool) override {
     const int64_t length = LengthNow();
     if (static_cast<int64_t>(value.size()) > length)
       GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE,
-                   "Text of " + std::to_string(value.size()) + " characters is longer than " +
-                       std::to_string(length));
+                   "Text of " + std::to_string(value.size()) + " characters is longer than " + std::to_string(length));
     std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
     std::memcpy(bytes.data(), value.c_str(), value.size());
     Store(bytes.data(), length);

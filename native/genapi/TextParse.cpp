@@ -127,8 +127,8 @@ GenICam::gcstring FormatInteger(int64_t value, ERepresentation representation) {
       return GenICam::gcstring(buffer, static_cast<size_t>(r.ptr - buffer));
     }
     case IPV4Address: {
-      const int n = std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", unsigned(u >> 24 & 0xFF), unsigned(u >> 16 & 0xFF),
-                                  unsigned(u >> 8 & 0xFF), unsigned(u & 0xFF));
+      const int n = std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", unsigned(u >> 24 & 0xFF),
+                                  unsigned(u >> 16 & 0xFF), unsigned(u >> 8 & 0xFF), unsigned(u & 0xFF));
       return GenICam::gcstring(buffer, static_cast<size_t>(n));
     }
     case MACAddress: {

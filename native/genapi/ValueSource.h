@@ -42,8 +42,8 @@ T ParseNumber(LoadContext& context, const XmlElement& element) {
 
 // The nodes a number may be read from.
 template <class T>
-inline constexpr uint16_t kNumberCaps =
-    std::is_same_v<T, int64_t> ? uint16_t(kCapIntegerLike) : uint16_t(kCapIntegerLike | kCapFloat);
+inline constexpr uint16_t kNumberCaps = std::is_same_v<T, int64_t> ? uint16_t(kCapIntegerLike)
+                                                                   : uint16_t(kCapIntegerLike | kCapFloat);
 
 // Min, Max or Inc: a constant, or a node (pMin, pMax, pInc).
 template <class T>
@@ -193,8 +193,7 @@ class ValueSource {
     const int64_t index = index_->ReadInt(false, ignoreCache);
     for (const Entry& entry : table_)
       if (entry.index == index) return entry;
-    if (!hasDefault_)
-      GENAPI_THROW(&owner, GENICAM_ERR_OUT_OF_RANGE, "No entry for index " + std::to_string(index));
+    if (!hasDefault_) GENAPI_THROW(&owner, GENICAM_ERR_OUT_OF_RANGE, "No entry for index " + std::to_string(index));
     return default_;
   }
 

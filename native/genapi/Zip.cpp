@@ -64,8 +64,8 @@ Entry FindEntry(const Bytes& zip) {
   Entry first{};
   for (uint32_t i = 0; i < count; ++i) {
     if (zip.U32(at) != kCentralHeader) Corrupt("bad directory entry");
-    Entry entry{zip.U16(at + 10), zip.U16(at + 8),  zip.U32(at + 16), zip.U32(at + 20),
-                zip.U32(at + 24), zip.U32(at + 42), {}};
+    Entry entry{
+        zip.U16(at + 10), zip.U16(at + 8), zip.U32(at + 16), zip.U32(at + 20), zip.U32(at + 24), zip.U32(at + 42), {}};
     const uint32_t nameLength = zip.U16(at + 28), extra = zip.U16(at + 30), comment = zip.U16(at + 32);
     if (at + 46 + nameLength > zip.size) Corrupt("a name runs past the end");
     entry.name = std::string_view(reinterpret_cast<const char*>(zip.data + at + 46), nameLength);
@@ -81,9 +81,7 @@ Entry FindEntry(const Bytes& zip) {
 
 }  // namespace
 
-bool LooksLikeZip(const void* data, size_t size) {
-  return size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
-}
+bool LooksLikeZip(const void* data, size_t size) { return size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0; }
 
 std::string ExtractXmlFromZip(const void* data, size_t size) {
   if (data == nullptr) Corrupt("no data");

@@ -3,6 +3,7 @@
 
 #include "GenApiFixture.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -19,7 +20,7 @@ std::string Reg(const char* name, int address, const char* caching, const char* 
 
 struct CacheCase {
   const char* caching;
-  int readsAfterTwoReads;       // port reads after two reads
+  int readsAfterTwoReads;      // port reads after two reads
   int readsAfterWriteAndRead;  // port reads caused by an unverified write followed by a read
   bool validAfterWrite;
 };
@@ -70,8 +71,9 @@ TEST(Caching, IgnoreCacheReadsTheDeviceAndInvalidationDropsTheCache) {
 }
 
 TEST(Caching, ComputedNodesAreCachableOnlyOverCachableInputs) {
-  Loaded loaded(Reg("C", 0, "WriteThrough") + Reg("N", 4, "NoCache") +
-                R"(<IntSwissKnife Name="OverCached"><pVariable Name="X">C</pVariable><Formula>X+1</Formula></IntSwissKnife>
+  Loaded loaded(
+      Reg("C", 0, "WriteThrough") + Reg("N", 4, "NoCache") +
+      R"(<IntSwissKnife Name="OverCached"><pVariable Name="X">C</pVariable><Formula>X+1</Formula></IntSwissKnife>
                    <IntSwissKnife Name="OverUncached"><pVariable Name="X">C</pVariable><pVariable Name="Y">N</pVariable><Formula>X+Y</Formula></IntSwissKnife>)");
   EXPECT_TRUE(loaded.map->GetNode("OverCached")->IsCachable());
   EXPECT_FALSE(loaded.map->GetNode("OverUncached")->IsCachable());
@@ -146,8 +148,22 @@ TEST(Caching, PollingInvalidatesNodesWhoseTimeHasRunOut) {
   EXPECT_EQ(slow->GetValue(), 2);
 }
 
+TEST(Caching, BlockedPollingLeavesTheCacheAlone) {
+  Loaded loaded(Reg("Polled", 0, "WriteThrough", "<pBlockPolling>Block</pBlockPolling><PollingTime>10</PollingTime>") +
+                R"(<Integer Name="Block"><Value>1</Value></Integer>)");
+  auto* polled = loaded.Get<IInteger>("Polled");
+  polled->GetValue();
+  loaded.port.SetU32(0, 3);
+  loaded.map->Poll(100);
+  EXPECT_EQ(polled->GetValue(), 0);
+  loaded.Get<IInteger>("Block")->SetValue(0);
+  loaded.map->Poll(10);
+  EXPECT_EQ(polled->GetValue(), 3);
+}
+
 TEST(Caching, VerifiedWriteChecksTheRangeBeforeThePortIsTouched) {
-  Loaded loaded(R"(<Integer Name="I"><pValue>R</pValue><Min>0</Min><Max>10</Max></Integer>)" + Reg("R", 0, "WriteThrough"));
+  Loaded loaded(R"(<Integer Name="I"><pValue>R</pValue><Min>0</Min><Max>10</Max></Integer>)" +
+                Reg("R", 0, "WriteThrough"));
   auto* value = loaded.Get<IInteger>("I");
   EXPECT_EQ(ErrorOf([&] { value->SetValue(11, true); }), Code(GENICAM_ERR_OUT_OF_RANGE));
   EXPECT_EQ(loaded.port.writes, 0);
@@ -276,6 +292,30 @@ TEST(Callbacks, ACallbackThatKeepsWritingItsNodeStopsAtTheDepthLimit) {
     std::thread other([&] { loaded.Get<IInteger>("W")->GetValue(); });
     other.join();
   }
+}
+
+TEST(Callbacks, ThreadsSharingAMapAreSerialisedByItsLock) {
+  Loaded loaded(Reg("A", 0, "WriteThrough") + Reg("B", 4, "WriteThrough") +
+                R"(<IntSwissKnife Name="Sum"><pVariable Name="X">A</pVariable><pVariable Name="Y">B</pVariable><Formula>X+Y</Formula></IntSwissKnife>)");
+  INode* sum = loaded.map->GetNode("Sum");
+  struct Counter {
+    std::atomic<int> calls{0};
+    void Count(INode*) { ++calls; }
+  } counter;
+  sum->RegisterCallback(make_NodeCallback(sum, counter, &Counter::Count, cbPostOutsideLock));
+  constexpr int kWrites = 500;
+  auto writer = [&](const char* name) {
+    auto* node = loaded.Get<IInteger>(name);
+    for (int i = 1; i <= kWrites; ++i) {
+      node->SetValue(i);
+      loaded.Get<IInteger>("Sum")->GetValue();
+    }
+  };
+  std::thread a(writer, "A"), b(writer, "B");
+  a.join();
+  b.join();
+  EXPECT_EQ(loaded.Get<IInteger>("Sum")->GetValue(), 2 * kWrites);
+  EXPECT_EQ(counter.calls, 2 * kWrites);
 }
 
 }  // namespace

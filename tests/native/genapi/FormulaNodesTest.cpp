@@ -13,19 +13,10 @@ struct FormulaCase {
 };
 
 const FormulaCase kCases[] = {
-    {"A / B", 3, 3.5},
-    {"A % B", 1, 1},
-    {"A ** B", 49, 49},
-    {"-A + B * 3", -1, -1},
-    {"(A > B) ? A : B", 7, 7},
-    {"A = 7 && B <> 3", 1, 1},
-    {"A << 2 | 1", 29, 29},
-    {"0x10 + A", 23, 23},
+    {"A / B", 3, 3.5},         {"A % B", 1, 1},           {"A ** B", 49, 49},        {"-A + B * 3", -1, -1},
+    {"(A > B) ? A : B", 7, 7}, {"A = 7 && B <> 3", 1, 1}, {"A << 2 | 1", 29, 29},    {"0x10 + A", 23, 23},
     {"A * F", 0, 3.5},  // F = 0.5 truncates to 0 in integer arithmetic
-    {"ABS(B - A)", 5, 5},
-    {"SQRT(A * 7)", 7, 7},
-    {"ROUND(F + 2.25)", 2, 3},
-    {"E0 * 2", 20, 20},
+    {"ABS(B - A)", 5, 5},      {"SQRT(A * 7)", 7, 7},     {"ROUND(F + 2.25)", 2, 3}, {"E0 * 2", 20, 20},
 };
 
 std::string Escaped(const char* text) {
@@ -69,7 +60,8 @@ TEST(FormulaNodes, FollowTheirVariables) {
 }
 
 TEST(FormulaNodes, ConverterWithItsOwnVariables) {
-  Loaded loaded(R"(<IntReg Name="Raw"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="Raw"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
     <Float Name="Gain"><Value>2.5</Value></Float>
     <Converter Name="C"><pVariable Name="G">Gain</pVariable><FormulaTo>FROM / G</FormulaTo><FormulaFrom>TO * G</FormulaFrom><pValue>Raw</pValue></Converter>)");
   auto* c = loaded.Get<IFloat>("C");

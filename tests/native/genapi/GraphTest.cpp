@@ -35,11 +35,24 @@ const char* const kPredicates = R"(
 TEST(AccessMode, ComesFromTheRegisterThePredicatesAndImpositions) {
   Loaded loaded(kPredicates);
   const std::pair<const char*, EAccessMode> cases[] = {
-      {"RW", RW},           {"RO", RO},         {"WO", WO},           {"NotImplemented", NI},
-      {"NotAvailable", NA}, {"Locked", RO},     {"LockedWriteOnly", NA}, {"Unlocked", RW},
-      {"ImposedRO", RO},    {"ImposedROonWO", NA}, {"Own", RW},       {"Knife", RO},
-      {"Cat", RO},          {"Cmd", RW},        {"CmdWO", WO},        {"Dynamic", RW},
-      {"Rare", NI},         {"Device", RW},
+      {"RW", RW},
+      {"RO", RO},
+      {"WO", WO},
+      {"NotImplemented", NI},
+      {"NotAvailable", NA},
+      {"Locked", RO},
+      {"LockedWriteOnly", NA},
+      {"Unlocked", RW},
+      {"ImposedRO", RO},
+      {"ImposedROonWO", NA},
+      {"Own", RW},
+      {"Knife", RO},
+      {"Cat", RO},
+      {"Cmd", RW},
+      {"CmdWO", WO},
+      {"Dynamic", RW},
+      {"Rare", NI},
+      {"Device", RW},
   };
   for (const auto& [name, mode] : cases) EXPECT_EQ(loaded.map->GetNode(name)->GetAccessMode(), mode) << name;
 }
@@ -112,13 +125,13 @@ TEST(Command, IsDoneOnceTheTargetNoLongerHoldsTheCommandValue) {
   EXPECT_TRUE(writeOnly->IsDone());
 }
 
-TEST(Properties, ReportElementsInDocumentOrderAndJoinRepeatsWithTabs) {
+TEST(Properties, NameEachElementOnceInDocumentOrderAndJoinRepeatsWithTabs) {
   Loaded loaded(R"(<Integer Name="A"><Value>1</Value></Integer><Integer Name="B"><Value>2</Value></Integer>
     <IntSwissKnife Name="K" NameSpace="Standard"><ToolTip>Sum</ToolTip><pVariable Name="X">A</pVariable><pVariable Name="Y">B</pVariable><Formula>X+Y</Formula><Unit>px</Unit></IntSwissKnife>)");
   INode* k = loaded.map->GetNode("K");
   gcstring_vector names;
   k->GetPropertyNames(names);
-  EXPECT_EQ(names, (gcstring_vector{"Name", "NameSpace", "ToolTip", "pVariable", "pVariable", "Formula", "Unit"}));
+  EXPECT_EQ(names, (gcstring_vector{"Name", "NameSpace", "ToolTip", "pVariable", "Formula", "Unit"}));
   GenICam::gcstring value, attribute;
   EXPECT_TRUE(k->GetProperty("pVariable", value, attribute));
   EXPECT_EQ(value.str(), "A\tB");
@@ -138,7 +151,8 @@ std::vector<std::string> Names(const NodeList_t& nodes) {
 }
 
 TEST(Links, ChildrenByKind) {
-  Loaded loaded(R"(<IntReg Name="R"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="R"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
     <Integer Name="Avail"><Value>1</Value></Integer>
     <Integer Name="Top"><pIsAvailable>Avail</pIsAvailable><pValue>R</pValue><pMax>Max</pMax><pAlias>AliasF</pAlias></Integer>
     <Integer Name="Max"><Value>100</Value></Integer>
@@ -168,13 +182,15 @@ TEST(Links, ChildrenByKind) {
 }
 
 TEST(Registers, EveryRegisterKindIsARegister) {
-  Loaded loaded(R"(<IntReg Name="I"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+  Loaded loaded(
+      R"(<IntReg Name="I"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
     <FloatReg Name="F"><Address>0x18</Address><Length>8</Length><pPort>Device</pPort></FloatReg>
     <StringReg Name="S"><Address>0x20</Address><Length>16</Length><pPort>Device</pPort></StringReg>
     <Register Name="B"><Address>0x30</Address><pLength>L</pLength><AccessMode>RW</AccessMode><pPort>Device</pPort></Register>
     <Integer Name="L"><Value>6</Value></Integer>
     <Integer Name="N"><Value>6</Value></Integer>)");
-  const std::tuple<const char*, int64_t, int64_t> cases[] = {{"I", 0x10, 4}, {"F", 0x18, 8}, {"S", 0x20, 16}, {"B", 0x30, 6}};
+  const std::tuple<const char*, int64_t, int64_t> cases[] = {
+      {"I", 0x10, 4}, {"F", 0x18, 8}, {"S", 0x20, 16}, {"B", 0x30, 6}};
   for (const auto& [name, address, length] : cases) {
     auto* reg = dynamic_cast<IRegister*>(loaded.map->GetNode(name));
     ASSERT_NE(reg, nullptr) << name;
@@ -193,8 +209,21 @@ TEST(Registers, EveryRegisterKindIsARegister) {
   EXPECT_EQ(loaded.port.U32(0x10), 0x0201u);
 }
 
+TEST(Links, InlineAddressFormulasShowTheirVariables) {
+  Loaded loaded(R"(<IntReg Name="R"><IntSwissKnife><pVariable Name="S">Sel</pVariable><Formula>S*4</Formula></IntSwissKnife><Length>4</Length><pPort>Device</pPort></IntReg>
+    <Integer Name="Sel"><Value>1</Value></Integer>)");
+  NodeList_t list;
+  loaded.map->GetNode("R")->GetChildren(list, ctReadingChildren);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Sel"}));
+  loaded.map->GetNode("Sel")->GetParents(list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"R"}));
+  loaded.map->GetNode("Sel")->GetChildren(list, ctDependingNodes);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"R"}));
+}
+
 TEST(StructReg, EntriesShareTheRegisterAndInvalidateEachOther) {
-  Loaded loaded(R"(<StructReg Comment="Control"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  Loaded loaded(
+      R"(<StructReg Comment="Control"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
       <StructEntry Name="Low"><LSB>0</LSB><MSB>7</MSB></StructEntry>
       <StructEntry Name="High"><LSB>8</LSB><MSB>15</MSB><Sign>Signed</Sign></StructEntry>
     </StructReg>)");
@@ -213,6 +242,15 @@ TEST(StructReg, EntriesShareTheRegisterAndInvalidateEachOther) {
   high->GetNode()->InvalidateNode();
   EXPECT_EQ(low->GetValue(), 0x35);
   EXPECT_EQ(high->GetValue(), 5);
+
+  // The entries are linked to each other, and to nothing that is not in the map.
+  NodeList_t list;
+  low->GetNode()->GetChildren(list, ctInvalidatingChildren);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"Device", "High"}));
+  low->GetNode()->GetParents(list);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"High"}));
+  low->GetNode()->GetChildren(list, ctDependingNodes);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"High"}));
 }
 
 TEST(Port, NodeMapPortsAreUsableAsPorts) {

@@ -5,11 +5,11 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <unistd.h>
 #include <fstream>
+#include <functional>
 
 namespace Kestravon::GenApi::Testing {
 namespace {
@@ -141,6 +141,21 @@ TEST(Loading, NonAsciiTextIsWindows1252) {
   EXPECT_EQ(fromString.GetNode("N")->GetToolTip().str(), "\xB5s");
 }
 
+TEST(Loading, UnknownElementsAndKindsAreSkippedAndRareKindsArePlaceholders) {
+  NodeMap map;
+  map.LoadXMLFromString(
+      Describe(R"(<Integer Name="A"><Value>1</Value><FancyNew>3</FancyNew><Extension><Any/></Extension></Integer>
+    <FutureKind Name="F"><Value>1</Value></FutureKind>
+    <SmartFeature Name="S"><FeatureID>0123</FeatureID></SmartFeature>
+    <Integer Name="UsesS"><pIsAvailable>S</pIsAvailable><Value>2</Value></Integer>)"));
+  EXPECT_EQ(dynamic_cast<IInteger*>(map.GetNode("A"))->GetValue(), 1);
+  EXPECT_EQ(map.GetNode("F"), nullptr);
+  ASSERT_NE(map.GetNode("S"), nullptr);
+  EXPECT_EQ(map.GetNode("S")->GetAccessMode(), NI);
+  // A node whose predicate cannot be evaluated fails with a clear error.
+  EXPECT_EQ(ErrorOf([&] { map.GetNode("UsesS")->GetAccessMode(); }), Code(GENICAM_ERR_ACCESS));
+}
+
 TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   NodeMap map;
   map.LoadXMLFromString(Describe(kNodes));
@@ -155,8 +170,8 @@ TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   struct Lookup {
     const char* name;
     bool found;
-  } lookups[] = {{"Width", true},       {"Std::Width", true}, {"Cust::Width", false}, {"Cust::Mode", true},
-                 {"Std::Mode", false},  {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
+  } lookups[] = {{"Width", true},      {"Std::Width", true}, {"Cust::Width", false},     {"Cust::Mode", true},
+                 {"Std::Mode", false}, {"A", false},         {"EnumEntry_Mode_A", true}, {"Nope", false}};
   for (const Lookup& lookup : lookups) EXPECT_EQ(map.GetNode(lookup.name) != nullptr, lookup.found) << lookup.name;
 
   INode* width = map.GetNode("Width");

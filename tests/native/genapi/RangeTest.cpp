@@ -38,16 +38,11 @@ TEST(Range, IntegerKindsGiveOrImplyMinMaxAndInc) {
     const char* node;
     int64_t min, max, inc;
   } cases[] = {
-      {"Given", -4, 40, 4},
-      {"FromNodes", -10, 10, 5},
-      {"S16", -32768, 32767, 1},
-      {"U8", 0, 255, 1},
-      {"U64", 0, INT64_MAX, 1},
-      {"Nibble", 0, 15, 1},
-      {"OverReg", -32768, 32767, 1},
-      {"Unbounded", INT64_MIN, INT64_MAX, 1},
-      {"Doubled", 0, 510, 1},
-      {"Negated", -255, 0, 1},
+      {"Given", -4, 40, 4},          {"FromNodes", -10, 10, 5},
+      {"S16", -32768, 32767, 1},     {"U8", 0, 255, 1},
+      {"U64", 0, INT64_MAX, 1},      {"Nibble", 0, 15, 1},
+      {"OverReg", -32768, 32767, 1}, {"Unbounded", INT64_MIN, INT64_MAX, 1},
+      {"Doubled", 0, 510, 1},        {"Negated", -255, 0, 1},
       {"OverEnum", -2, 3, 1},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,8 @@ struct INode : virtual IBase, virtual ISelector {
   // The EventID element as written (hex digits), or empty.
   virtual GenICam::gcstring GetEventID() const = 0;
   virtual bool IsStreamable() const = 0;
-  // The names of the properties given in the description, in document order.
+  // The names of the properties given in the description, each once, in
+  // document order.
   virtual void GetPropertyNames(gcstring_vector& PropertyNames) const = 0;
   // One property: the values of all elements of that name, separated by tabs,
   // and their distinguishing attributes (Name, Index, Offset), likewise. False
