@@ -76,7 +76,8 @@ int64_t Calibrate(const std::function<void()>& op) {
   int64_t iterations = 1;
   for (;;) {
     const double ns = TimePerCall(op, iterations) * static_cast<double>(iterations);
-    if (ns > 2e6 || iterations > (int64_t(1) << 30)) return std::max<int64_t>(1, iterations * static_cast<int64_t>(2e7 / std::max(ns, 1.0)));
+    if (ns > 2e6 || iterations > (int64_t(1) << 30))
+      return std::max<int64_t>(1, iterations * static_cast<int64_t>(2e7 / std::max(ns, 1.0)));
     iterations *= 10;
   }
 }
@@ -160,8 +161,8 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
     ArvGc* genicam = arv_gc_new(device, xml.data(), xml.size());
     const size_t aravis = HeapInUse() - aravisBefore;
     g_object_unref(genicam);
-    std::printf("%-12s %8u %14zu %14zu %10.0f %10.0f %8.3f\n", label.c_str(), nodes, ours, aravis,
-                double(ours) / nodes, double(aravis) / nodes, double(ours) / double(aravis));
+    std::printf("%-12s %8u %14zu %14zu %10.0f %10.0f %8.3f\n", label.c_str(), nodes, ours, aravis, double(ours) / nodes,
+                double(aravis) / nodes, double(ours) / double(aravis));
   }
   std::printf("(heap bytes held by the built map, per node of our map, enumeration entries included)\n\n");
 }
@@ -238,8 +239,7 @@ int Run(int rounds) {
 
   // Writes: two values in turn, so that every write changes the register.
   auto next = std::make_shared<int64_t>(0);
-  cases.push_back({"Integer write, memory port (Width)", 0.5,
-                   [=] { width->SetValue(640 + 2 * ((*next)++ & 1)); },
+  cases.push_back({"Integer write, memory port (Width)", 0.5, [=] { width->SetValue(640 + 2 * ((*next)++ & 1)); },
                    [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); }});
   // The same write through the fake device's own memory path, for reference.
   Testing::AravisPort devicePort(*device);

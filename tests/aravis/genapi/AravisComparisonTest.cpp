@@ -92,7 +92,8 @@ std::string Describe(const std::vector<Difference>& differences, const std::stri
   std::string text;
   for (const auto& d : differences)
     if (!IsDeparture(d))
-      text += "  " + when + ": " + d.feature + "." + d.field + ": ours \"" + d.ours + "\", Aravis \"" + d.aravis + "\"\n";
+      text +=
+          "  " + when + ": " + d.feature + "." + d.field + ": ours \"" + d.ours + "\", Aravis \"" + d.aravis + "\"\n";
   return text;
 }
 
@@ -149,8 +150,7 @@ class AravisComparison : public ::testing::Test {
     if (step.by == By::Both && ours.empty() != aravis.empty())
       differences.push_back({step.feature, "write", status(ours), status(aravis)});
     if (step.by == By::Ours && !ours.empty()) differences.push_back({step.feature, "write", status(ours), "-"});
-    if (step.by == By::Aravis && !aravis.empty())
-      differences.push_back({step.feature, "write", "-", status(aravis)});
+    if (step.by == By::Aravis && !aravis.empty()) differences.push_back({step.feature, "write", "-", status(aravis)});
     return differences;
   }
 

@@ -100,7 +100,9 @@ FeatureView ReadFeature(INode& node) {
   view["tooltip"] = Str(node.GetToolTip());
   view["description"] = Str(node.GetDescription());
   view["visibility"] = VisibilityText(node.GetVisibility());
-  view["namespace"] = node.GetNameSpace() == Standard ? "Standard" : node.GetNameSpace() == Custom ? "Custom" : "undefined";
+  view["namespace"] = node.GetNameSpace() == Standard ? "Standard"
+                      : node.GetNameSpace() == Custom ? "Custom"
+                                                      : "undefined";
   if (auto* e = dynamic_cast<IEnumeration*>(&node)) {
     view["kind"] = "Enumeration";
     ReadEnumeration(*e, view);
