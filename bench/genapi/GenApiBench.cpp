@@ -3,10 +3,10 @@
 // Each case runs both engines in turn within every round, the order swapped
 // from round to round, so that drift of the machine's speed hits both alike;
 // the medians over the rounds and their ratio ours/Aravis are printed.
-//   unshare -n sh -c 'ip link set lo up && G_SLICE=always-malloc build/bench/genapi/bench_genapi [rounds]'
+//   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds]'
 // Aravis's reads run with its register cache on, its best case; writes with
 // range and access checks on, as ours does them.
-#include "RepeatFeatures.h"
+#include <Kestravon/Testing/RepeatFeatures.h>
 
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
@@ -15,6 +15,7 @@
 #include <arv.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +76,8 @@ int64_t Calibrate(const std::function<void()>& op) {
   int64_t iterations = 1;
   for (;;) {
     const double ns = TimePerCall(op, iterations) * static_cast<double>(iterations);
-    if (ns > 2e6 || iterations > (int64_t(1) << 30)) return std::max<int64_t>(1, iterations * static_cast<int64_t>(2e7 / std::max(ns, 1.0)));
+    if (ns > 2e6 || iterations > (int64_t(1) << 30))
+      return std::max<int64_t>(1, iterations * static_cast<int64_t>(2e7 / std::max(ns, 1.0)));
     iterations *= 10;
   }
 }
@@ -159,12 +161,10 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
     ArvGc* genicam = arv_gc_new(device, xml.data(), xml.size());
     const size_t aravis = HeapInUse() - aravisBefore;
     g_object_unref(genicam);
-    std::printf("%-12s %8u %14zu %14zu %10.0f %10.0f %8.3f\n", label.c_str(), nodes, ours, aravis,
-                double(ours) / nodes, double(aravis) / nodes, double(ours) / double(aravis));
+    std::printf("%-12s %8u %14zu %14zu %10.0f %10.0f %8.3f\n", label.c_str(), nodes, ours, aravis, double(ours) / nodes,
+                double(aravis) / nodes, double(ours) / double(aravis));
   }
-  std::printf(
-      "(heap bytes held by the built map, per node of our map, enumeration entries included; run with\n"
-      " G_SLICE=always-malloc for exact Aravis figures, GLib's slice allocator otherwise hides some)\n\n");
+  std::printf("(heap bytes held by the built map, per node of our map, enumeration entries included)\n\n");
 }
 
 int Run(int rounds) {
@@ -176,7 +176,7 @@ int Run(int rounds) {
   }
   const std::string& base = device->Xml();
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"fake", base}, {"fake x8", Bench::RepeatFeatures(base, 8)}, {"fake x32", Bench::RepeatFeatures(base, 32)}};
+      {"fake", base}, {"fake x8", Testing::RepeatFeatures(base, 8)}, {"fake x32", Testing::RepeatFeatures(base, 32)}};
 
   ReportMemory(files, device->Device());
 
@@ -239,8 +239,7 @@ int Run(int rounds) {
 
   // Writes: two values in turn, so that every write changes the register.
   auto next = std::make_shared<int64_t>(0);
-  cases.push_back({"Integer write, memory port (Width)", 0.5,
-                   [=] { width->SetValue(640 + 2 * ((*next)++ & 1)); },
+  cases.push_back({"Integer write, memory port (Width)", 0.5, [=] { width->SetValue(640 + 2 * ((*next)++ & 1)); },
                    [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); }});
   // The same write through the fake device's own memory path, for reference.
   Testing::AravisPort devicePort(*device);
@@ -260,6 +259,13 @@ int Run(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GLib's slice allocator keeps its own pools, which the heap figures would
+  // miss; plain malloc is what GLib 2.76 and later use anyway. GLib reads the
+  // setting when it is loaded, hence the restart.
+  if (std::getenv("G_SLICE") == nullptr) {
+    setenv("G_SLICE", "always-malloc", 1);
+    execv("/proc/self/exe", argv);
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   try {
     return Run(rounds);

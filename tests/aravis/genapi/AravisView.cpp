@@ -50,6 +50,11 @@ std::string AccessMode(ArvGcFeatureNode* feature) {
   }
 }
 
+// In the numbering both engines share, Linear 0 to MACAddress 6.
+std::string Representation(ArvGcRepresentation representation) {
+  return representation == ARV_GC_REPRESENTATION_UNDEFINED ? "undefined" : Text(static_cast<long long>(representation));
+}
+
 void ReadInteger(ArvGcInteger* node, FeatureView& view) {
   const auto num = [](gint64 v) { return Text(static_cast<long long>(v)); };
   view["value"] = Get([&](GError** e) { return arv_gc_integer_get_value(node, e); }, num);
@@ -57,6 +62,7 @@ void ReadInteger(ArvGcInteger* node, FeatureView& view) {
   view["max"] = Get([&](GError** e) { return arv_gc_integer_get_max(node, e); }, num);
   view["inc"] = Get([&](GError** e) { return arv_gc_integer_get_inc(node, e); }, num);
   view["unit"] = Str(arv_gc_integer_get_unit(node));
+  view["representation"] = Representation(arv_gc_integer_get_representation(node));
 }
 
 void ReadFloat(ArvGcFloat* node, FeatureView& view) {
@@ -66,6 +72,7 @@ void ReadFloat(ArvGcFloat* node, FeatureView& view) {
   view["max"] = Get([&](GError** e) { return arv_gc_float_get_max(node, e); }, num);
   view["inc"] = Get([&](GError** e) { return arv_gc_float_get_inc(node, e); }, num);
   view["unit"] = Str(arv_gc_float_get_unit(node));
+  view["representation"] = Representation(arv_gc_float_get_representation(node));
 }
 
 void ReadEnumeration(ArvGcEnumeration* node, FeatureView& view) {
@@ -103,9 +110,47 @@ void ReadRegister(ArvGcRegister* node, FeatureView& view) {
   view["length"] = Get([&](GError** e) { return arv_gc_register_get_length(node, e); }, num);
 }
 
+std::string Visibility(ArvGcVisibility visibility) {
+  switch (visibility) {
+    case ARV_GC_VISIBILITY_BEGINNER:
+      return "Beginner";
+    case ARV_GC_VISIBILITY_EXPERT:
+      return "Expert";
+    case ARV_GC_VISIBILITY_GURU:
+      return "Guru";
+    case ARV_GC_VISIBILITY_INVISIBLE:
+      return "Invisible";
+    default:
+      return "undefined";
+  }
+}
+
+std::string NameSpace(ArvGcNameSpace nameSpace) {
+  switch (nameSpace) {
+    case ARV_GC_NAME_SPACE_STANDARD:
+      return "Standard";
+    case ARV_GC_NAME_SPACE_CUSTOM:
+      return "Custom";
+    default:
+      return "undefined";
+  }
+}
+
+void ReadDescriptive(ArvGcFeatureNode* feature, FeatureView& view) {
+  // Aravis answers null where the element is absent; the display name is
+  // then the node's name, the texts are empty.
+  const char* displayName = arv_gc_feature_node_get_display_name(feature);
+  view["displayname"] = displayName != nullptr ? displayName : Str(arv_gc_feature_node_get_name(feature));
+  view["tooltip"] = Str(arv_gc_feature_node_get_tooltip(feature));
+  view["description"] = Str(arv_gc_feature_node_get_description(feature));
+  view["visibility"] = Visibility(arv_gc_feature_node_get_visibility(feature));
+  view["namespace"] = NameSpace(arv_gc_feature_node_get_name_space(feature));
+}
+
 FeatureView ReadFeature(ArvGcFeatureNode* feature) {
   FeatureView view;
   view["access"] = AccessMode(feature);
+  ReadDescriptive(feature, view);
   if (ARV_IS_GC_ENUMERATION(feature)) {
     view["kind"] = "Enumeration";
     ReadEnumeration(ARV_GC_ENUMERATION(feature), view);

@@ -17,7 +17,8 @@ namespace Kestravon::Testing {
 
 // Field name to value text: kind, access, value, int, min, max, inc, unit,
 // entries ("Name=value", sorted), symbolics (available ones, in document
-// order), maxlength, address, length, features.
+// order), maxlength, address, length, features, displayname, tooltip,
+// description, visibility, namespace.
 using FeatureView = std::map<std::string, std::string>;
 // Feature name to its fields. Enumeration entries appear inside their
 // enumeration ("entries", "symbolics"), not on their own.

@@ -74,9 +74,35 @@ void ReadEnumeration(IEnumeration& node, FeatureView& view) {
       Join);
 }
 
+std::string RepresentationText(ERepresentation representation) {
+  return representation == _UndefinedRepresentation ? "undefined" : Num(representation);
+}
+
+std::string VisibilityText(EVisibility visibility) {
+  switch (visibility) {
+    case Beginner:
+      return "Beginner";
+    case Expert:
+      return "Expert";
+    case Guru:
+      return "Guru";
+    case Invisible:
+      return "Invisible";
+    default:
+      return "undefined";
+  }
+}
+
 FeatureView ReadFeature(INode& node) {
   FeatureView view;
   view["access"] = Get([&] { return node.GetAccessMode(); }, AccessText);
+  view["displayname"] = Str(node.GetDisplayName());
+  view["tooltip"] = Str(node.GetToolTip());
+  view["description"] = Str(node.GetDescription());
+  view["visibility"] = VisibilityText(node.GetVisibility());
+  view["namespace"] = node.GetNameSpace() == Standard ? "Standard"
+                      : node.GetNameSpace() == Custom ? "Custom"
+                                                      : "undefined";
   if (auto* e = dynamic_cast<IEnumeration*>(&node)) {
     view["kind"] = "Enumeration";
     ReadEnumeration(*e, view);
@@ -103,6 +129,7 @@ FeatureView ReadFeature(INode& node) {
     view["max"] = Get([&] { return i->GetMax(); }, Num);
     view["inc"] = Get([&] { return i->GetInc(); }, Num);
     view["unit"] = Str(i->GetUnit());
+    view["representation"] = Get([&] { return i->GetRepresentation(); }, RepresentationText);
   } else if (auto* f = dynamic_cast<IFloat*>(&node)) {
     view["kind"] = "Float";
     view["value"] = Get([&] { return f->GetValue(); }, Dbl);
@@ -111,6 +138,7 @@ FeatureView ReadFeature(INode& node) {
     view["inc"] = Get([&] { return f->HasInc() ? Dbl(f->GetInc()) : std::string("none"); },
                       [](const std::string& s) { return s; });
     view["unit"] = Str(f->GetUnit());
+    view["representation"] = Get([&] { return f->GetRepresentation(); }, RepresentationText);
   } else if (auto* s = dynamic_cast<IString*>(&node)) {
     view["kind"] = "String";
     view["value"] = Get([&] { return s->GetValue(); }, Str);

@@ -65,10 +65,8 @@ TEST_F(AravisFakeDeviceTest, BadAccessesFailWithACode) {
     Error code;
   };
   const Case cases[] = {
-      {0x100, -1, GENICAM_ERR_INVALID_ARGUMENT},
-      {0x100, int64_t(1) << 32, GENICAM_ERR_INVALID_ARGUMENT},
-      {0xfff0, 0x20, GENICAM_ERR_INVALID_ARGUMENT},
-      {-4, 4, GENICAM_ERR_INVALID_ARGUMENT},
+      {0x100, -1, GENICAM_ERR_INVALID_ARGUMENT},      {0x100, int64_t(1) << 32, GENICAM_ERR_INVALID_ARGUMENT},
+      {0xfff0, 0x20, GENICAM_ERR_INVALID_ARGUMENT},   {-4, 4, GENICAM_ERR_INVALID_ARGUMENT},
       {0xfffffff0, 64, GENICAM_ERR_INVALID_ARGUMENT},
   };
   AravisPort port(*device_);

@@ -1,10 +1,10 @@
-#include "RepeatFeatures.h"
+#include <Kestravon/Testing/RepeatFeatures.h>
 
 #include <set>
 #include <stdexcept>
 #include <string>
 
-namespace Kestravon::Bench {
+namespace Kestravon::Testing {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string RepeatFeatures(const std::string& xml, int copies) {
   return out;
 }
 
-}  // namespace Kestravon::Bench
+}  // namespace Kestravon::Testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Kestravon::Bench {
+namespace Kestravon::Testing {
 
 // Returns the description with N copies of every node but the port "Device"
 // appended (N = 0 gives the text unchanged). In copy k every node name X
@@ -13,4 +13,4 @@ namespace Kestravon::Bench {
 // registers as the original.
 std::string RepeatFeatures(const std::string& xml, int copies);
 
-}  // namespace Kestravon::Bench
+}  // namespace Kestravon::Testing
