@@ -32,7 +32,10 @@ namespace KestravonNET::GenApi {
 namespace Helper {
 class CallbackRegistry;
 class NodeUpdatedHelper;
+struct MapLiveness;
 }  // namespace Helper
+
+class Node;
 
 class NodeMap : public Helper::NodeEnumerableFactory,
                 public virtual INodeMap,
@@ -108,11 +111,12 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   using INodeMap::Remove;
 
  protected:
-  void Disposed(bool value) { disposed_ = value; }
+  void Disposed(bool value);
   std::unique_ptr<Runtime::IEnumerator<NodePair>> DoGetEnumerator() const override;
 
  private:
   friend class Helper::NodeUpdatedHelper;
+  friend class Node;
 
   void CheckStatus() const;
   void SweepPorts() const;
@@ -139,6 +143,8 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   // The Updated bridges registered on nodes of the current native map, so a
   // handle change can deregister them while the native map still exists.
   std::shared_ptr<Helper::CallbackRegistry> callbackBridges_;
+  // Set once disposed or destroyed; the wrappers check it.
+  std::shared_ptr<Helper::MapLiveness> liveness_;
 };
 
 }  // namespace KestravonNET::GenApi
