@@ -113,6 +113,13 @@ void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::
       }
     }
   }
+  if (nodeMapPtr) {
+    // Wrappers outside the table that still point into the native map about
+    // to be destroyed die with it instead of reaching freed nodes.
+    liveness_->dead = true;
+    liveness_ = std::make_shared<Helper::MapLiveness>();
+    liveness_->dead = disposed_;
+  }
   nodeMapPtr = std::move(owned);
   portDict.clear();
   handleObject_ = handle;
