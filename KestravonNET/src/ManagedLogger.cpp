@@ -52,7 +52,9 @@ void ManagedLogger::log(ManagedLoggingLevel level, ManagedLogType logType, const
 
 void ManagedLogger::Dispatch(ManagedLoggingLevel level, const std::string& message,
                              std::shared_ptr<const Runtime::Exception> exceptionObject) {
-  if (static_cast<int32_t>(level) > static_cast<int32_t>(m_level.load())) return;
+  // The threshold OFF lets nothing through, not even a record at OFF itself.
+  const auto threshold = static_cast<int32_t>(m_level.load());
+  if (threshold < 0 || static_cast<int32_t>(level) > threshold) return;
   std::vector<std::shared_ptr<ManagedLoggingEvent>> subscribers;
   {
     std::lock_guard<std::mutex> lock(m_callbackListMutex);

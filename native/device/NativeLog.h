@@ -3,8 +3,10 @@
 // the calling thread, to the logging events registered with the current
 // system whose level it passes.
 //
-// Call it with no library lock held: the events run application code, which
-// may call back into the library.
+// The events run application code, which may call back into the library on
+// the same thread: log after releasing any lock that is not re-entrant (the
+// interface-list lock is, and producer calls log their failures after
+// releasing the producer's lock).
 
 #include <Kestravon/LogLevel.h>
 

@@ -108,7 +108,7 @@ void ProducerHandle::ThrowShutDown() const {
   KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Producer '" + name_ + "' has been shut down").c_str());
 }
 
-void ProducerHandle::LogFailure(const char* what) const noexcept {
+void ProducerHandle::LogFailure(const char* what) const {
   try {
     std::string message = "[ProducerHandle::Call] producer '" + name_ + "' failed";
     if (what && *what) message += std::string(": ") + what;

@@ -41,8 +41,9 @@ class ProducerHandle {
 
  private:
   [[noreturn]] void ThrowShutDown() const;
-  // what: the error's description, or null when it has none.
-  void LogFailure(const char* what) const noexcept;
+  // what: the error's description, or null when it has none. Never throws,
+  // so the original error is what the caller sees.
+  void LogFailure(const char* what) const;
 
   std::string name_;
   std::shared_mutex mutex_;

@@ -49,6 +49,9 @@ class Boolean final : public Node, public virtual IBoolean {
     EvalGuard guard(Map(), this);
     source_.Write(*this, value != 0 ? on_ : off_, verify);
   }
+  int64_t IntMin() override { return 0; }
+  int64_t IntMax() override { return 1; }
+  int64_t IntInc() override { return 1; }
   bool ValueCacheValid() const override {
     if (Node* target = source_.Target()) return target->ValueCacheValid();
     return source_.IsOwn();
@@ -61,6 +64,7 @@ class Boolean final : public Node, public virtual IBoolean {
       CheckWritable();
       WriteInt(Value ? 1 : 0, Verify);
       Map().Changed(this, false);
+      if (Verify && Access() == RW) ReadInt(false, true);
     });
   }
   bool GetValue(bool Verify = false, bool IgnoreCache = false) override {

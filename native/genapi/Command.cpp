@@ -26,7 +26,7 @@ class Command final : public Node, public virtual ICommand {
         commandValue_.SetConstant(context.ParseInt(e));
         return true;
       case ElementId::pCommandValue:
-        commandValue_.SetNode(context.Resolve(e, kCapInteger, kLinkRead));
+        commandValue_.SetNode(context.Resolve(e, kCapIntegerLike, kLinkRead));
         return true;
       default:
         return Node::Configure(e, context);

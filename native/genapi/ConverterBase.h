@@ -31,7 +31,7 @@ class ConverterBase : public Face {
         from_ = context.StoreText(e.text);
         return true;
       case ElementId::pValue:
-        target_ = context.Resolve(e, kCapInteger | kCapFloat, kLinkRead | kLinkWrite | kLinkValue);
+        target_ = context.Resolve(e, kCapIntegerLike | kCapFloat, kLinkRead | kLinkWrite | kLinkValue);
         return true;
       case ElementId::Slope:
         slope_ = static_cast<ESlope>(context.ParseEnum(e, EnumTable::Slope));
@@ -63,7 +63,7 @@ class ConverterBase : public Face {
     EvalGuard guard(this->Map(), this);
     NodeVariables variables(inputs_.Nodes(), false, Box(value));
     const Formula::Value raw = toProgram_.Evaluate(variables);
-    if ((target_->Caps() & kCapFloat) != 0 && !(target_->Caps() & kCapInteger))
+    if ((target_->Caps() & kCapFloat) != 0 && !(target_->Caps() & kCapIntegerLike))
       target_->WriteFloat(raw.AsFloat(), verify);
     else
       target_->WriteInt(raw.AsInteger(), verify);

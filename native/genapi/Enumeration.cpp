@@ -6,6 +6,7 @@
 #include "genapi/NodeFactories.h"
 #include "genapi/ValueSource.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Kestravon::GenApi::Detail {
@@ -40,6 +41,18 @@ class Enumeration final : public Node, public virtual IEnumeration {
     EvalGuard guard(Map(), this);
     source_.Write(*this, value, verify);
   }
+  // As an integer: the range of the entries' values.
+  int64_t IntMin() override {
+    int64_t min = INT64_MAX;
+    for (EnumEntry* entry : entries_) min = std::min(min, entry->Value());
+    return min;
+  }
+  int64_t IntMax() override {
+    int64_t max = INT64_MIN;
+    for (EnumEntry* entry : entries_) max = std::max(max, entry->Value());
+    return max;
+  }
+  int64_t IntInc() override { return 1; }
   GenICam::gcstring ReadText(bool verify, bool ignoreCache) override {
     const int64_t value = ReadInt(verify, ignoreCache);
     EnumEntry* entry = Find(value);
@@ -78,6 +91,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
       }
       WriteInt(Value, Verify);
       Map().Changed(this, false);
+      if (Verify && Access() == RW) ReadInt(false, true);
     });
   }
   int64_t GetIntValue(bool Verify = false, bool IgnoreCache = false) override {
@@ -107,6 +121,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
       CheckWritable();
       WriteText(ValueStr, Verify);
       Map().Changed(this, false);
+      if (Verify && Access() == RW) ReadInt(false, true);
     });
   }
   bool IsValueCacheValid() const override {

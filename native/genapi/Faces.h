@@ -2,7 +2,9 @@
 // The public value interfaces on top of a node kind's internal operations.
 // Each public call is one map operation (NodeMapImpl::Run): it checks the
 // access mode, range-checks where asked to, calls the kind's ReadInt /
-// WriteFloat / ReadText ... and, after a write, announces the change.
+// WriteFloat / ReadText ... and, after a write, announces the change. A
+// verified write of a readable node reads the value back from the device, so
+// the caches hold what the device made of it.
 
 #include <Kestravon/GenApi/IFloat.h>
 #include <Kestravon/GenApi/IInteger.h>
@@ -27,6 +29,7 @@ class IntegerFace : public Base, public virtual IInteger {
       if (Verify) this->VerifyInt(Value);
       this->WriteInt(Value, Verify);
       this->Map().Changed(this, false);
+      if (Verify && this->Access() == RW) this->ReadInt(false, true);
     });
   }
   int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override {
@@ -75,6 +78,7 @@ class FloatFace : public Base, public virtual IFloat {
       if (Verify) this->VerifyFloat(Value);
       this->WriteFloat(Value, Verify);
       this->Map().Changed(this, false);
+      if (Verify && this->Access() == RW) this->ReadFloat(false, true);
     });
   }
   double GetValue(bool Verify = false, bool IgnoreCache = false) override {
@@ -133,6 +137,7 @@ class StringFace : public Base, public virtual IString {
                          std::to_string(this->TextMaxLength()));
       this->WriteText(Value, Verify);
       this->Map().Changed(this, false);
+      if (Verify && this->Access() == RW) this->ReadText(false, true);
     });
   }
   GenICam::gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override {

@@ -11,7 +11,7 @@ bool FormulaInputs::Configure(const XmlElement& e, LoadContext& context) {
     case ElementId::pVariable:
       if (e.name.empty()) context.Fail(e, "pVariable needs a Name");
       nodes_.push_back(
-          context.Resolve(e, kCapInteger | kCapFloat | kCapBoolean | kCapEnumeration, kLinkRead | kLinkValue));
+          context.Resolve(e, kCapIntegerLike | kCapFloat, kLinkRead | kLinkValue));
       definitions_.variables.emplace_back(e.name);
       return true;
     case ElementId::Constant:

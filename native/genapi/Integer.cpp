@@ -28,13 +28,13 @@ class Integer final : public IntegerFace<Node> {
         if (inc_.value <= 0) context.Fail(e, "Inc must be positive");
         return true;
       case ElementId::pMin:
-        min_.SetNode(context.Resolve(e, kCapInteger, kLinkRead | kLinkRange));
+        min_.SetNode(context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkRange));
         return true;
       case ElementId::pMax:
-        max_.SetNode(context.Resolve(e, kCapInteger, kLinkRead | kLinkRange));
+        max_.SetNode(context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkRange));
         return true;
       case ElementId::pInc:
-        inc_.SetNode(context.Resolve(e, kCapInteger, kLinkRead | kLinkRange));
+        inc_.SetNode(context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkRange));
         return true;
       case ElementId::ValidValueSet:
         return true;  // kept as a property

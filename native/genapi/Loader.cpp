@@ -42,7 +42,14 @@ const KindRow* FindKind(std::string_view kind) {
   return nullptr;
 }
 
-std::string ToAnsi(std::string_view utf8) { return CodePage::Utf8ToAnsi(utf8); }
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Description files are nearly all ASCII, which is the same in both encodings.
+std::string ToAnsi(std::string_view utf8) { return IsAscii(utf8) ? std::string(utf8) : CodePage::Utf8ToAnsi(utf8); }
 
 uint16_t ParseVersionPart(pugi::xml_node root, const char* attribute) {
   const auto value = ParseInteger(root.attribute(attribute).value());
@@ -60,7 +67,11 @@ size_t Loader::LineOf(ptrdiff_t offset) const {
 }
 
 std::string Loader::Where(pugi::xml_node element) const {
-  return "<" + ToAnsi(element.name()) + "> at line " + std::to_string(LineOf(element.offset_debug()));
+  std::string text = "<";
+  text += ToAnsi(element.name());
+  text += "> at line ";
+  text += std::to_string(LineOf(element.offset_debug()));
+  return text;
 }
 
 void Loader::Fail(pugi::xml_node element, const std::string& message) const {
@@ -201,7 +212,7 @@ Node* Loader::CreateNode(pugi::xml_node element, std::string_view kind) {
     }
     Fail(element, "The node has no Name");
   }
-  Node* node = NewNode(kind, map_.arena_.Store(ToAnsi(name)), element);
+  Node* node = NewNode(kind, StoreAnsi(name), element);
   if (!node) return nullptr;
   AddToIndex(node, element, "Node");
   plan_.push_back({node, element, {}});
@@ -228,7 +239,7 @@ void Loader::CreateStructEntries(pugi::xml_node structReg) {
   for (pugi::xml_node child : structReg.children("StructEntry")) {
     const std::string_view name = child.attribute("Name").value();
     if (name.empty()) Fail(child, "The struct entry has no Name");
-    Node* node = NewNode("MaskedIntReg", map_.arena_.Store(ToAnsi(name)), child);
+    Node* node = NewNode("MaskedIntReg", StoreAnsi(name), child);
     AddToIndex(node, child, "Node");
     plan_.push_back({node, child, structReg});
     group.push_back(node);
@@ -264,7 +275,7 @@ void Loader::ConfigureNode(const PlanItem& item) {
       if (!space) Fail(item.element, std::string("Unknown NameSpace '") + ToAnsi(attribute.value()) + "'");
       item.node->SetNameSpace(static_cast<ENameSpace>(*space));
     }
-    records_.push_back({*id, ToAnsi(attribute.value()), ""});
+    records_.push_back({*id, StoreAnsi(attribute.value()), ""});
   }
   if (item.shared) ConfigureChildren(item.node, item.shared, true);
   ConfigureChildren(item.node, item.element, false);
@@ -291,12 +302,11 @@ void Loader::ConfigureChildren(Node* node, pugi::xml_node parent, bool shared) {
       LogOnce(std::string(node->KindName()) + ":" + std::string(name),
               "Ignored element <" + ToAnsi(name) + "> of " + node->KindName() + " nodes");
     if (*id == ElementId::EnumEntry || *id == ElementId::IntSwissKnife) continue;
-    std::string attribute;
-    if (!e.name.empty()) attribute = ToAnsi(e.name);
-    else if (!e.index.empty()) attribute = ToAnsi(e.index);
-    else if (!e.offset.empty()) attribute = ToAnsi(e.offset);
-    else if (!e.pOffset.empty()) attribute = ToAnsi(e.pOffset);
-    records_.push_back({*id, ToAnsi(e.text), std::move(attribute)});
+    const std::string_view attribute = !e.name.empty()    ? e.name
+                                       : !e.index.empty()  ? e.index
+                                       : !e.offset.empty() ? e.offset
+                                                           : e.pOffset;
+    records_.push_back({*id, StoreAnsi(e.text), attribute.empty() ? "" : StoreAnsi(attribute)});
   }
 }
 
@@ -305,7 +315,7 @@ void Loader::StoreRecords(Node* node) {
   if (records_.size() > UINT16_MAX) Fail(elementOf_[node], "The node has more than 65535 elements");
   auto* records = map_.arena_.Allocate<PropertyRecord>(records_.size());
   for (size_t i = 0; i < records_.size(); ++i)
-    records[i] = {records_[i].id, map_.arena_.Store(records_[i].value), map_.arena_.Store(records_[i].attribute)};
+    records[i] = {records_[i].id, records_[i].value, records_[i].attribute};
   node->properties_ = records;
   node->propertyCount_ = static_cast<uint16_t>(records_.size());
 }
@@ -478,7 +488,12 @@ int32_t LoadContext::ParseEnum(const XmlElement& element, EnumTable table) {
 }
 
 const char* LoadContext::StoreText(const XmlElement& element) { return StoreText(element.text); }
-const char* LoadContext::StoreText(std::string_view utf8) { return loader_.map_.arena_.Store(ToAnsi(utf8)); }
+const char* LoadContext::StoreText(std::string_view utf8) { return loader_.StoreAnsi(utf8); }
+
+const char* Loader::StoreAnsi(std::string_view utf8) {
+  if (IsAscii(utf8)) return map_.arena_.Store(utf8);
+  return map_.arena_.Store(CodePage::Utf8ToAnsi(utf8));
+}
 
 void LoadContext::Fail(const XmlElement& element, std::string_view message) const {
   const Node* node = loader_.current_;

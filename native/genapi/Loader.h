@@ -48,8 +48,8 @@ class Loader {
   };
   struct Record {
     ElementId id;
-    std::string value;
-    std::string attribute;
+    const char* value;      // in the map's arena
+    const char* attribute;  // likewise
   };
 
   void CheckDepth(const pugi::xml_document& document);
@@ -71,6 +71,8 @@ class Loader {
   bool AccessCacheable(Node* node, uint32_t depth);
   size_t LineOf(ptrdiff_t offset) const;
   std::string Where(pugi::xml_node element) const;
+  // A Windows-1252 copy of UTF-8 text in the map's arena.
+  const char* StoreAnsi(std::string_view utf8);
   void LogOnce(const std::string& key, const std::string& message);
   [[noreturn]] void Fail(pugi::xml_node element, const std::string& message) const;
 

@@ -315,12 +315,12 @@ int64_t Node::IntMax() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::strin
 int64_t Node::IntInc() { GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value"); }
 
 double Node::ReadFloat(bool verify, bool ignoreCache) {
-  if (caps_ & kCapInteger) return static_cast<double>(ReadInt(verify, ignoreCache));
+  if (caps_ & kCapIntegerLike) return static_cast<double>(ReadInt(verify, ignoreCache));
   GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no floating-point value");
 }
 
 void Node::WriteFloat(double value, bool verify) {
-  if (!(caps_ & kCapInteger))
+  if (!(caps_ & kCapIntegerLike))
     GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no floating-point value");
   // Round to the nearest integer; out of the int64 range is out of range.
   const double rounded = std::round(value);
@@ -330,19 +330,19 @@ void Node::WriteFloat(double value, bool verify) {
 }
 
 double Node::FloatMin() {
-  if (caps_ & kCapInteger) return static_cast<double>(IntMin());
+  if (caps_ & kCapIntegerLike) return static_cast<double>(IntMin());
   GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no floating-point value");
 }
 
 double Node::FloatMax() {
-  if (caps_ & kCapInteger) return static_cast<double>(IntMax());
+  if (caps_ & kCapIntegerLike) return static_cast<double>(IntMax());
   GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no floating-point value");
 }
 
-bool Node::FloatHasInc() { return (caps_ & kCapInteger) != 0; }
+bool Node::FloatHasInc() { return (caps_ & kCapIntegerLike) != 0; }
 
 double Node::FloatInc() {
-  if (caps_ & kCapInteger) return static_cast<double>(IntInc());
+  if (caps_ & kCapIntegerLike) return static_cast<double>(IntInc());
   GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no floating-point value");
 }
 
@@ -397,7 +397,7 @@ bool Node::Configure(const XmlElement& e, LoadContext& context) {
     case ElementId::pIsImplemented:
     case ElementId::pIsAvailable:
     case ElementId::pIsLocked: {
-      Node* target = context.Resolve(e, kCapInteger | kCapBoolean, kLinkPredicate | kLinkRead);
+      Node* target = context.Resolve(e, kCapIntegerLike, kLinkPredicate | kLinkRead);
       if (!predicates_) predicates_ = new (context.Map().arena_.Allocate<Predicates>(1)) Predicates();
       (e.id == ElementId::pIsImplemented ? predicates_->implemented
        : e.id == ElementId::pIsAvailable ? predicates_->available

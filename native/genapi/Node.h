@@ -36,6 +36,8 @@ enum Caps : uint16_t {
   kCapEnumEntry = 1 << 9,
   kCapAny = 0xFFFF,
 };
+// Nodes with an integer value: integers, and enumerations and booleans by their value.
+inline constexpr uint16_t kCapIntegerLike = kCapInteger | kCapEnumeration | kCapBoolean;
 
 // Kinds of links from a node to a node it names.
 enum LinkKinds : uint16_t {

@@ -148,6 +148,7 @@ void NodeMapImpl::Dispatch(bool failed) {
   const uint32_t stamp = notifyStamp_;
   if (++notifyStamp_ == 0) {
     for (auto& node : nodes_) node->notify_ = 0;
+    for (auto& node : hidden_) node->notify_ = 0;
     notifyStamp_ = 1;
   }
   pending_ = 0;
@@ -156,13 +157,20 @@ void NodeMapImpl::Dispatch(bool failed) {
     if (registration->alive && registration->node->notify_ == stamp) batch.push_back(registration.get());
 
   std::exception_ptr first;
-  if (dispatchDepth_ >= Limits::kMaxReferenceDepth) {
+  // Callbacks that write nodes nest dispatches on their own thread; a runaway
+  // chain of them stops at the reference depth instead of exhausting the stack.
+  static thread_local uint32_t dispatchDepth = 0;
+  if (dispatchDepth >= Limits::kMaxReferenceDepth) {
     mutex_.unlock();
     if (failed) return;
     KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, "Node callbacks nest deeper than the reference depth limit");
   }
   ++dispatching_;
-  ++dispatchDepth_;
+  ++dispatchDepth;
+  struct DepthGuard {
+    uint32_t& depth;
+    ~DepthGuard() { --depth; }
+  } depthGuard{dispatchDepth};
   for (Registration* registration : batch) {
     if (!registration->alive) continue;
     try {
@@ -171,7 +179,6 @@ void NodeMapImpl::Dispatch(bool failed) {
       if (!first) first = std::current_exception();
     }
   }
-  --dispatchDepth_;
   mutex_.unlock();
   for (Registration* registration : batch) {
     bool alive;

@@ -155,7 +155,6 @@ class NodeMapImpl {
 
   std::recursive_mutex mutex_;
   uint32_t opDepth_ = 0;
-  uint32_t dispatchDepth_ = 0;
   uint32_t evalDepth_ = 0;
   std::array<const Node*, Limits::kMaxReferenceDepth> evalStack_{};
 

@@ -56,7 +56,7 @@ bool PortNode::Configure(const XmlElement& e, LoadContext& context) {
       // Chunk ports are fed by the chunk adapter; the elements are kept as properties.
       return true;
     case ElementId::pChunkID:
-      context.Resolve(e, kCapInteger, kLinkRead);
+      context.Resolve(e, kCapIntegerLike, kLinkRead);
       return true;
     default:
       return Node::Configure(e, context);

@@ -37,7 +37,7 @@ bool RegisterNode::Configure(const XmlElement& e, LoadContext& context) {
       hasAddress_ = true;
       return true;
     case ElementId::pAddress:
-      terms_.push_back({context.Resolve(e, kCapInteger, kLinkRead | kLinkValue), nullptr, 0, false});
+      terms_.push_back({context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkValue), nullptr, 0, false});
       hasAddress_ = true;
       return true;
     case ElementId::IntSwissKnife: {
@@ -48,10 +48,10 @@ bool RegisterNode::Configure(const XmlElement& e, LoadContext& context) {
       return true;
     }
     case ElementId::pIndex: {
-      AddressTerm term{context.Resolve(e, kCapInteger | kCapEnumeration | kCapBoolean, kLinkRead | kLinkValue),
+      AddressTerm term{context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkValue),
                        nullptr, 0, true};
       if (!e.offset.empty()) term.offset = context.ParseInt(e, e.offset);
-      if (!e.pOffset.empty()) term.offsetNode = context.ResolveName(e, e.pOffset, kCapInteger, kLinkRead | kLinkValue);
+      if (!e.pOffset.empty()) term.offsetNode = context.ResolveName(e, e.pOffset, kCapIntegerLike, kLinkRead | kLinkValue);
       terms_.push_back(term);
       return true;
     }
@@ -64,7 +64,7 @@ bool RegisterNode::Configure(const XmlElement& e, LoadContext& context) {
       return true;
     }
     case ElementId::pLength:
-      lengthNode_ = context.Resolve(e, kCapInteger, kLinkRead | kLinkValue);
+      lengthNode_ = context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkValue);
       hasLength_ = true;
       return true;
     case ElementId::AccessMode:

@@ -43,7 +43,7 @@ T ParseNumber(LoadContext& context, const XmlElement& element) {
 // The nodes a number may be read from.
 template <class T>
 inline constexpr uint16_t kNumberCaps =
-    std::is_same_v<T, int64_t> ? uint16_t(kCapInteger) : uint16_t(kCapInteger | kCapFloat);
+    std::is_same_v<T, int64_t> ? uint16_t(kCapIntegerLike) : uint16_t(kCapIntegerLike | kCapFloat);
 
 // Min, Max or Inc: a constant, or a node (pMin, pMax, pInc).
 template <class T>
@@ -82,7 +82,7 @@ class ValueSource {
         copies_.push_back(context.Resolve(e, caps, kLinkWrite));
         return true;
       case ElementId::pIndex:
-        index_ = context.Resolve(e, kCapInteger | kCapEnumeration | kCapBoolean, kLinkRead | kLinkValue);
+        index_ = context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkValue);
         return true;
       case ElementId::ValueIndexed:
       case ElementId::pValueIndexed: {

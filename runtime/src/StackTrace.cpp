@@ -3,6 +3,7 @@
 
 #include <boost/stacktrace.hpp>
 
+#include <cstdint>
 #include <limits>
 #include <mutex>
 
@@ -14,7 +15,14 @@ struct StackTrace::Frames {
   const std::vector<StackFrame>& Resolved() {
     std::call_once(resolveOnce, [this] {
       resolved.reserve(addresses.size());
-      for (const boost::stacktrace::frame& frame : addresses) {
+      for (const boost::stacktrace::frame& captured : addresses) {
+        // Every captured address is a return address, just past its call; the
+        // byte before it belongs to the call, so that is what is looked up
+        // (the return address can already lie on the next source line).
+        const auto address = reinterpret_cast<std::uintptr_t>(captured.address());
+        const boost::stacktrace::frame frame(
+            address == 0 ? captured.address()
+                         : reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(address - 1));
         const size_t line = frame.source_line();
         resolved.emplace_back(
             frame.name(), frame.source_file(),

@@ -11,9 +11,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace KestravonNET;
@@ -77,7 +79,8 @@ TEST_F(ManagedLogging, TheThresholdDecidesWhatSubscribersGetAndTheServiceGetsEve
       {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_DEBUG, true}, {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_NOTSET, false},
       {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_FATAL, true}, {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_ERROR, true},
       {Level::LOG_LEVEL_ERROR, Level::LOG_LEVEL_WARN, false}, {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_FATAL, false},
-      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_DEBUG, false},
+      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_DEBUG, false},  {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_OFF, false},
+      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_OFF, true},
   };
   for (const Case& c : cases) {
     auto subscriber = std::make_shared<RecordingSubscriber>();
@@ -129,11 +132,16 @@ TEST_F(ManagedLogging, ABindingRecordDescribesTheCallAndItsThread) {
   EXPECT_EQ(nullptr, subscriber->records[1]->ExceptionObject());
   EXPECT_EQ(error, subscriber->records[2]->ExceptionObject());
 
+  // The record's stack reaches this test, with its source file wherever the
+  // build carries debug information (a test's own capture shows whether it does).
+  const auto fromThisFile = [](const Runtime::StackTrace& trace) {
+    for (const Runtime::StackFrame& frame : trace.GetFrames())
+      if (frame.GetFileName().find("ManagedLoggingTest.cpp") != std::string::npos) return true;
+    return false;
+  };
   const Runtime::StackTrace trace = subscriber->records[0]->StackTrace();
-  bool fromThisFile = false;
-  for (const Runtime::StackFrame& frame : trace.GetFrames())
-    fromThisFile = fromThisFile || frame.GetFileName().find("ManagedLoggingTest.cpp") != std::string::npos;
-  EXPECT_TRUE(fromThisFile) << trace.ToString();
+  EXPECT_GT(trace.FrameCount(), 0);
+  EXPECT_EQ(fromThisFile(Runtime::StackTrace::Capture()), fromThisFile(trace)) << trace.ToString();
 }
 
 TEST_F(ManagedLogging, SubscribersAreHeldOnceAndInOrder) {
@@ -341,4 +349,41 @@ TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
   EXPECT_THROW(system_.RegisterLoggingEvent(subscriber), Runtime::NullReferenceException);
   EXPECT_THROW(system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_INFO), Runtime::NullReferenceException);
   EXPECT_EQ(Level::LOG_LEVEL_DEBUG, system_.GetLoggingEventPriorityLevel());
+}
+
+TEST_F(SystemLogging, SubscribersComeAndGoWhileAnotherThreadLogs) {
+  // Records of both sources on one thread while another registers
+  // subscribers, disposes some of them while still registered, unregisters
+  // and drops them: no record may reach a subscriber that is gone.
+  struct Steady : ManagedLoggingEvent {
+    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData> loggingEvent) override {
+      (loggingEvent->Logger() == "KestravonNET" ? binding : native) = true;
+    }
+    std::atomic<bool> binding{false}, native{false};
+  };
+  struct Transient : ManagedLoggingEvent {
+    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData>) override { ++records; }
+    std::atomic<int> records{0};
+  };
+  auto steady = std::make_shared<Steady>();
+  system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_DEBUG);
+  system_.RegisterLoggingEvent(steady);
+  std::atomic<bool> done{false};
+  std::thread logging([&] {
+    while (!done) {
+      NativeRecord();
+      ManagedLogger::Instance().log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "binding");
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    auto transient = std::make_shared<Transient>();
+    system_.RegisterLoggingEvent(transient);
+    if (i % 2 == 0) transient->Dispose();
+    system_.UnregisterLoggingEvent(transient);
+  }
+  // The churn may end before the logging thread gets going: wait until both
+  // sources have reached the steady subscriber.
+  while (!steady->binding || !steady->native) std::this_thread::yield();
+  done = true;
+  logging.join();
 }

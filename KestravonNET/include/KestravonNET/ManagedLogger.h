@@ -51,7 +51,8 @@ class ManagedLogger {
   // Removes the subscriber if it is registered; null fails as above.
   void UnregisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingEvent);
 
-  // The subscriber threshold, initially LOG_LEVEL_DEBUG.
+  // The subscriber threshold, initially LOG_LEVEL_DEBUG; LOG_LEVEL_OFF lets
+  // no record through.
   void SetLoggingCallbackPriority(ManagedLoggingLevel level);
   ManagedLoggingLevel GetLoggingCallbackPriority() const;
 

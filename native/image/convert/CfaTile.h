@@ -41,12 +41,18 @@ struct CfaTile {
   bool ColourFirst(int64_t y) const { return IsRedRow(y) == pattern.redColourFirst; }
 };
 
-// Receives demosaiced rows: the algorithm fills r, g and b for x in [0, width) and calls Emit.
+// Receives demosaiced rows: the algorithm fills r, g and b for x in
+// [from, width) and calls Emit(y, from). Columns before `from` were written
+// straight into Interleaved(y) by a vector kernel.
 template <class T>
 class RowSink {
  public:
   virtual ~RowSink() = default;
-  virtual void Emit(int64_t y) = 0;
+  virtual void Emit(int64_t y, int64_t from) = 0;
+  // The destination row when it holds three 8-bit samples per pixel (R G B,
+  // or B G R when bgr), so kernels may write pixels there directly; null otherwise.
+  virtual uint8_t* Interleaved(int64_t /*y*/) { return nullptr; }
+  bool bgr = false;
   T* r = nullptr;
   T* g = nullptr;
   T* b = nullptr;

@@ -93,7 +93,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         other[x] = ClampTo<T>(g + ((n[x] - gn[x] + s[x] - gs[x] + 1) >> 1), max);
       }
     }
-    sink.Emit(y);
+    sink.Emit(y, 0);
   }
 }
 

@@ -36,7 +36,7 @@ void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, 
 template <class T>
 void Run(const CfaTile<T>& t, RowSink<T>& sink) {
   thread_local TilePlane<T> green;
-  green.Reset(t.width, t.firstRow, t.rows, 1);
+  green.Reset(t.width, t.firstRow, t.rows, 2);  // kernels may read (not use) x = -2
   const int64_t end = t.firstRow + t.rows;
   for (int64_t y = t.firstRow - 1; y < end + 1; ++y) {
     const bool colourFirst = t.ColourFirst(y);
@@ -56,7 +56,9 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     T* other = sink.Other(red);
     int64_t x = 0;
     if constexpr (sizeof(T) == 1)
-      x = SimdEdgeSensingColourRow(c, t.stride, gc, green.Row(y + 1) - gc, t.width, colourFirst, own, sink.g, other);
+      if (uint8_t* out = sink.Interleaved(y))
+        x = SimdEdgeSensingColourRow(c, t.stride, gc, green.Row(y + 1) - gc, t.width, colourFirst, red, sink.bgr, out);
+    const int64_t done = x;
     for (; x < int64_t{t.width}; ++x) {
       const int32_t g = gc[x];
       sink.g[x] = static_cast<T>(g);
@@ -69,7 +71,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         other[x] = ClampTo<T>(g + ((n[x] - gn[x] + s[x] - gs[x] + 1) >> 1), max);
       }
     }
-    sink.Emit(y);
+    sink.Emit(y, done);
   }
 }
 

@@ -29,7 +29,9 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     const int32_t max = t.maxValue;
     const auto put = [max](int32_t sum) { return ClampTo<T>((sum + 8) >> 4, max); };
     int64_t x = 0;
-    if constexpr (sizeof(T) == 1) x = SimdHqLinearRow(c0, t.stride, t.width, colourFirst, own, sink.g, other);
+    if constexpr (sizeof(T) == 1)
+      if (uint8_t* out = sink.Interleaved(y)) x = SimdHqLinearRow(c0, t.stride, t.width, colourFirst, red, sink.bgr, out);
+    const int64_t done = x;
     for (; x < int64_t{t.width}; ++x) {
       const int32_t centre = c0[x];
       const int32_t diag = n1[x - 1] + n1[x + 1] + s1[x - 1] + s1[x + 1];
@@ -46,7 +48,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         other[x] = put(common + 8 * (n1[x] + s1[x]) - 2 * vert2 + horz2);
       }
     }
-    sink.Emit(y);
+    sink.Emit(y, done);
   }
 }
 

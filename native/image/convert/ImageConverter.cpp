@@ -105,7 +105,7 @@ void Mono12pToMono16(const ImageState& src, uint8_t* dst, uint64_t dstStride, in
   for (int64_t y = begin; y < end; ++y) {
     const uint8_t* s = src.data + y * src.geometry.stride;
     auto* d = reinterpret_cast<uint16_t*>(dst + y * dstStride);
-    uint32_t x = SimdUnpack12p(s, width, 4, d);
+    uint32_t x = SimdUnpack12p(s, width, d);
     s += x / 2 * 3;
     for (; x + 2 <= width; x += 2, s += 3) {
       d[x] = static_cast<uint16_t>((s[0] | ((s[1] & 0x0F) << 8)) << 4);
@@ -138,35 +138,46 @@ void Yuv422ToBgr8(const ImageState& src, const RowDecoder& dec, const RowEncoder
 template <class T>
 class EncodingSink final : public RowSink<T> {
  public:
-  EncodingSink(const RowEncoder& enc, uint32_t depth, uint32_t width, uint8_t* dst, uint64_t stride)
+  EncodingSink(const RowEncoder& enc, PixelFormatEnums format, uint32_t depth, uint32_t width, uint8_t* dst,
+               uint64_t stride)
       : enc_(enc), depth_(depth), width_(width), dst_(dst), stride_(stride), buffer_(size_t{3} * width) {
     this->r = buffer_.data();
     this->g = buffer_.data() + width;
     this->b = buffer_.data() + 2 * size_t{width};
+    const PixelFormatInfo& info = PixelFormatInfoOf(format);
+    pixelBytes_ = info.bitsPerPixel / 8;
+    interleaved_ = sizeof(T) == 1 && (format == PixelFormatEnums::RGB8 || format == PixelFormatEnums::BGR8);
+    this->bgr = format == PixelFormatEnums::BGR8;
   }
-  void Emit(int64_t y) override {
-    const ConstPlanes<T> in{this->r, this->g, this->b, nullptr};
-    uint8_t* d = dst_ + y * stride_;
+  uint8_t* Interleaved(int64_t y) override { return interleaved_ ? dst_ + y * stride_ : nullptr; }
+  void Emit(int64_t y, int64_t from) override {
+    if (from >= width_) return;
+    const ConstPlanes<T> in{this->r + from, this->g + from, this->b + from, nullptr};
+    uint8_t* d = dst_ + y * stride_ + from * pixelBytes_;
+    const auto n = static_cast<uint32_t>(width_ - from);
     if constexpr (sizeof(T) == 1)
-      enc_.encode8(in, Channels::RGB, depth_, width_, d);
+      enc_.encode8(in, Channels::RGB, depth_, n, d);
     else
-      enc_.encode16(in, Channels::RGB, depth_, width_, d);
+      enc_.encode16(in, Channels::RGB, depth_, n, d);
   }
 
  private:
   const RowEncoder& enc_;
-  uint32_t depth_, width_;
+  uint32_t depth_;
+  int64_t width_;
   uint8_t* dst_;
   uint64_t stride_;
+  uint32_t pixelBytes_ = 0;
+  bool interleaved_ = false;
   std::vector<T> buffer_;
 };
 
 template <class T>
-void Demosaic(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, ColorProcessingAlgorithm algorithm,
-              uint8_t* dst, uint64_t dstStride) {
+void Demosaic(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, PixelFormatEnums format,
+              ColorProcessingAlgorithm algorithm, uint8_t* dst, uint64_t dstStride) {
   const DemosaicAlgorithm<T> run = DemosaicAlgorithmFor<T>(algorithm);
   ForBands(static_cast<int64_t>(src.height), 64, [&](int64_t begin, int64_t end) {
-    EncodingSink<T> sink(enc, dec.depth, static_cast<uint32_t>(src.width), dst, dstStride);
+    EncodingSink<T> sink(enc, format, dec.depth, static_cast<uint32_t>(src.width), dst, dstStride);
     DemosaicBand<T>(src, dec, run, begin, end, sink);
   });
 }
@@ -227,9 +238,9 @@ void ConvertImage(const ImageState& src, ImageState& dst, PixelFormatEnums forma
   const auto rows = static_cast<int64_t>(src.height);
   if (from.kind == FormatKind::Bayer && resolved != ColorProcessingAlgorithm::NO_COLOR_PROCESSING) {
     if (dec.depth == 8)
-      Demosaic<uint8_t>(src, dec, enc, resolved, out, outStride);
+      Demosaic<uint8_t>(src, dec, enc, format, resolved, out, outStride);
     else
-      Demosaic<uint16_t>(src, dec, enc, resolved, out, outStride);
+      Demosaic<uint16_t>(src, dec, enc, format, resolved, out, outStride);
     return;
   }
   if (format == PixelFormatEnums::Mono16 && from.packing == Packing::Lsb && from.componentBits == 12 &&

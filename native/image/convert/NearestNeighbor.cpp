@@ -20,14 +20,16 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     // the partner row has the other colour at column g.
     const int64_t c = colourFirst ? 0 : 1, g = 1 - c;
     int64_t x = 0;
-    if constexpr (sizeof(T) == 1) x = SimdNearestNeighborRow(row, partner, t.width, colourFirst, own, sink.g, other);
+    if constexpr (sizeof(T) == 1)
+      if (uint8_t* out = sink.Interleaved(y)) x = SimdNearestNeighborRow(row, partner, t.width, colourFirst, red, sink.bgr, out);
+    const int64_t done = x;
     for (; x < int64_t{t.width}; ++x) {
       const int64_t cell = x & ~int64_t{1};
       own[x] = row[cell + c];
       sink.g[x] = row[cell + g];
       other[x] = partner[cell + g];
     }
-    sink.Emit(y);
+    sink.Emit(y, done);
   }
 }
 

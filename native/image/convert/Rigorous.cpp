@@ -161,7 +161,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
         sink.b[x] = static_cast<T>((bh[x] + bv[x] + 1) >> 1);
       }
     }
-    sink.Emit(y);
+    sink.Emit(y, 0);
   }
 }
 

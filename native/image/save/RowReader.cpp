@@ -62,31 +62,55 @@ RowReader::RowReader(const PixelView& view, SampleLayout target, bool bigEndian1
 
 const uint8_t* RowReader::Row(uint32_t y) {
   const uint8_t* src = view_.data + view_.stride * y;
-  uint8_t* dst = buffer_.data();
+  if (kind_ == Kind::Direct) return src;
+  Convert(src, buffer_.data());
+  return buffer_.data();
+}
+
+void RowReader::RowInto(uint32_t y, uint8_t* dst) {
+  const uint8_t* src = view_.data + view_.stride * y;
+  if (kind_ == Kind::Direct) {
+    std::memcpy(dst, src, rowBytes_);
+  } else {
+    Convert(src, dst);
+  }
+}
+
+void RowReader::Convert(const uint8_t* src, uint8_t* dst) const {
   switch (kind_) {
     case Kind::Direct:
-      return src;
-    case Kind::SwapRedBlue: {
-      const uint32_t n = InfoOf(target_).channels;
-      for (uint32_t x = 0; x < view_.width; ++x, src += n, dst += n) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        if (n == 4) dst[3] = src[3];
+      std::memcpy(dst, src, rowBytes_);
+      break;
+    case Kind::SwapRedBlue:
+      // Separate loops for three and four channels, so each compiles to a plain shuffle.
+      if (InfoOf(target_).channels == 3) {
+        for (uint32_t x = 0; x < view_.width; ++x, src += 3, dst += 3) {
+          const uint8_t first = src[0];
+          dst[0] = src[2];
+          dst[1] = src[1];
+          dst[2] = first;
+        }
+      } else {
+        for (uint32_t x = 0; x < view_.width; ++x, src += 4, dst += 4) {
+          const uint8_t first = src[0];
+          dst[0] = src[2];
+          dst[1] = src[1];
+          dst[2] = first;
+          dst[3] = src[3];
+        }
       }
       break;
-    }
     case Kind::SwapBytes:
       for (uint64_t i = 0; i < rowBytes_; i += 2) {
+        const uint8_t low = src[i];
         dst[i] = src[i + 1];
-        dst[i + 1] = src[i];
+        dst[i + 1] = low;
       }
       break;
     case Kind::General:
       ConvertGeneral(src, dst);
       break;
   }
-  return buffer_.data();
 }
 
 void RowReader::ConvertGeneral(const uint8_t* src, uint8_t* dst) const {

@@ -21,6 +21,8 @@ class RowReader {
 
   // Row y in the target layout; valid until the next call.
   const uint8_t* Row(uint32_t y);
+  // Row y in the target layout, written to dst (RowBytes() bytes).
+  void RowInto(uint32_t y, uint8_t* dst);
   uint64_t RowBytes() const { return rowBytes_; }
   SampleLayout Target() const { return target_; }
   // True when rows point into the view and stay valid across calls.
@@ -29,6 +31,7 @@ class RowReader {
  private:
   enum class Kind { Direct, SwapRedBlue, SwapBytes, General };
 
+  void Convert(const uint8_t* src, uint8_t* dst) const;
   void ConvertGeneral(const uint8_t* src, uint8_t* dst) const;
 
   PixelView view_;

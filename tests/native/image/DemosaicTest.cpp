@@ -255,6 +255,7 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
         Detail::SetSimdEnabled(false);
         const Bytes scalar = PixelsOf(image->Convert(c.destination, c.algorithm));
         Detail::SetSimdEnabled(true);
+        ASSERT_EQ(__builtin_cpu_supports("avx2") != 0, Detail::SimdEnabled()) << "vector kernels run where they can";
         const Bytes vector = PixelsOf(image->Convert(c.destination, c.algorithm));
         EXPECT_EQ(scalar, vector);
       }

@@ -179,14 +179,7 @@ TEST_F(RoundTrip, LossyFormatsStayCloseToSmoothImages) {
 
 TEST_F(RoundTrip, IndexedBitmapsAreExactForFewColoursAndCloseForMany) {
   const BMPOption indexed = Bmp(true);
-  // 37 x 11 with colours repeating every 6 columns and 5 rows: 30 colours, an exact palette.
-  TestImage few(SampleLayout::BGR8, 37, 11);
-  for (uint32_t y = 0; y < 11; ++y) {
-    for (uint32_t x = 0; x < 37; ++x) {
-      std::memcpy(&const_cast<std::vector<uint8_t>&>(few.Bytes())[few.Stride() * y + 3 * x],
-                  &few.Bytes()[few.Stride() * (y % 5) + 3 * (x % 6)], 3);
-    }
-  }
+  const TestImage few = FewColourImage();  // 30 colours: an exact palette
   WriteImageFile(Path("few.bmp"), ImageFileFormat::Bmp, few.View(), &indexed);
   const DecodedImage exact = ReadBmp(Path("few.bmp"));
   EXPECT_EQ(8u, exact.bitsPerPixel);

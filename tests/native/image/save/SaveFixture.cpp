@@ -94,6 +94,14 @@ uint32_t TestImage::Sample(uint32_t x, uint32_t y, Channel channel) const {
   return *p;
 }
 
+TestImage FewColourImage() {
+  TestImage image(SampleLayout::BGR8, 37, 11);
+  for (uint32_t y = 0; y < 11; ++y) {
+    for (uint32_t x = 0; x < 37; ++x) std::memmove(image.MutableRow(y) + 3 * x, image.MutableRow(y % 5) + 3 * (x % 6), 3);
+  }
+  return image;
+}
+
 uint32_t Rescale(uint32_t value, uint32_t fromBits, uint32_t toBits) {
   if (fromBits == toBits) return value;
   return fromBits == 16 ? value >> 8 : value * 257;

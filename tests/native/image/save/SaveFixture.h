@@ -36,6 +36,7 @@ class TestImage {
   uint64_t Stride() const { return stride_; }
   uint32_t Width() const { return width_; }
   uint32_t Height() const { return height_; }
+  uint8_t* MutableRow(uint32_t y) { return &bytes_[stride_ * y]; }
 
  private:
   SampleLayout layout_;
@@ -44,6 +45,9 @@ class TestImage {
   uint64_t stride_;
   std::vector<uint8_t> bytes_;
 };
+
+// A BGR8 image of 37 x 11 pixels whose colours repeat every 6 columns and 5 rows: 30 colours.
+TestImage FewColourImage();
 
 // A value of `fromBits` as the writers store it in `toBits` (8 <-> 16).
 uint32_t Rescale(uint32_t value, uint32_t fromBits, uint32_t toBits);
