@@ -18,20 +18,16 @@ namespace native = ::Kestravon::GenApi;
 using KestravonNET::Detail::NodeCall;
 
 Node::Node(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle)
-    : nodeMap_(map), hasNodeMap_(map != nullptr), nodeHandle(dynamic_cast<native::INode*>(handle)) {
+    : nodeMap_(map),
+      mapLiveness_(map != nullptr ? map->liveness_ : nullptr),
+      nodeHandle(dynamic_cast<native::INode*>(handle)) {
   selectorHandle = nodeHandle;
   if (nodeHandle == nullptr) throw Runtime::InvalidCastException("The given handle is not a valid INode object");
 }
 
 Node::~Node() { ReleaseNative(); }
 
-void Node::CheckStatus() const {
-  if (disposed_) throw Runtime::InvalidOperationException("Node has been disposed");
-  if (hasNodeMap_) {
-    const std::shared_ptr<GenApi::NodeMap> map = nodeMap_.lock();
-    if (!map || map->Disposed()) throw Runtime::InvalidOperationException("Node has been disposed");
-  }
-}
+void Node::ThrowDisposed() { throw Runtime::InvalidOperationException("Node has been disposed"); }
 
 AccessMode Node::AccessMode() const {
   CheckStatus();
@@ -257,6 +253,7 @@ void Node::ReleaseNative() {
   // Deregisters the native callback; its native failures are swallowed there.
   updateHelper.reset();
   nodeMap_.reset();
+  mapLiveness_.reset();
   nodeHandle = nullptr;
   selectorHandle = nullptr;
   disposed_ = true;

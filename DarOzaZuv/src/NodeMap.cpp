@@ -3,6 +3,7 @@
 #include <Kestravon/GenApi/IPort.h>
 #include <Kestravon/GenApi/NodeMap.h>
 #include <KestravonNET/Detail/Guard.h>
+#include <KestravonNET/GenApi/Node.h>
 #include <KestravonNET/GenApi/NodeMap.h>
 #include <KestravonNET/GenApi/Port.h>
 #include <KestravonNET/KestravonException.h>
@@ -54,9 +55,11 @@ native::IPort* NativePortOf(const std::shared_ptr<Port>& port) {
 
 }  // namespace
 
-NodeMap::NodeMap() : callbackBridges_(std::make_shared<Helper::CallbackRegistry>()) {}
+NodeMap::NodeMap()
+    : callbackBridges_(std::make_shared<Helper::CallbackRegistry>()), liveness_(std::make_shared<Helper::MapLiveness>()) {}
 
 NodeMap::~NodeMap() {
+  liveness_->dead = true;
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
@@ -68,7 +71,12 @@ void NodeMap::Dispose() {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
   }
-  disposed_ = true;
+  Disposed(true);
+}
+
+void NodeMap::Disposed(bool value) {
+  disposed_ = value;
+  liveness_->dead = value;
 }
 
 void NodeMap::Handle(NativeHandle handle) {
@@ -104,6 +112,13 @@ void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::
       } catch (...) {
       }
     }
+  }
+  if (nodeMapPtr) {
+    // Wrappers outside the table that still point into the native map about
+    // to be destroyed die with it instead of reaching freed nodes.
+    liveness_->dead = true;
+    liveness_ = std::make_shared<Helper::MapLiveness>();
+    liveness_->dead = disposed_;
   }
   nodeMapPtr = std::move(owned);
   portDict.clear();

@@ -97,6 +97,15 @@ TEST_F(NodeMaps, ANodeThatCannotBeWrappedIsSkippedWithATraceLine) {
   EXPECT_EQ((std::vector<std::string>{"Cust::Good", "Cust::Later"}), map->Keys());
 }
 
+TEST_F(NodeMaps, TwoNodesOfOneQualifiedNameFailTheFill) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  nativeMap.Add<rec::RecordingFloat>("Gain");
+  EXPECT_THROW(Bind(), Runtime::DuplicateKeyException);
+  // Bound, with no half-filled table.
+  EXPECT_EQ(static_cast<NativeHandle>(static_cast<native::INodeMap*>(&nativeMap)), map->Handle());
+  EXPECT_EQ(0, map->Count());
+}
+
 TEST_F(NodeMaps, LookupsReturnTheCachedWrapper) {
   auto& gain = nativeMap.Add<rec::RecordingInteger>("Gain");
   nativeMap.Add<rec::RecordingFloat>("Exposure").nameSpace = native::Standard;

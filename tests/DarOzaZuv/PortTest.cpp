@@ -50,6 +50,16 @@ class ReadOnlyPort : public PointerPort {
   GenApi::AccessMode AccessMode() const override { return GenApi::AccessMode::RO; }
 };
 
+// A port whose access mode cannot be told.
+class FailingModePort : public PointerPort {
+ public:
+  std::function<void()> raise;
+  GenApi::AccessMode AccessMode() const override {
+    raise();
+    return GenApi::AccessMode::RW;
+  }
+};
+
 class Ports : public BoundMap {
  protected:
   void SetUp() override {
@@ -148,6 +158,22 @@ TEST_F(Ports, TheNativeSideSeesThePortsAccessMode) {
   EXPECT_EQ(native::RO, native->GetAccessMode());
   const auto plain = std::make_shared<PointerPort>();
   EXPECT_EQ(native::RW, dynamic_cast<native::IPort*>(plain->Handle())->GetAccessMode());
+}
+
+TEST_F(Ports, AccessModeErrorsReachTheNativeSideAtTheirSite) {
+  const auto port = std::make_shared<FailingModePort>();
+  auto* native = dynamic_cast<native::IPort*>(port->Handle());
+  port->raise = [] {
+    throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "denied", Kestravon::KESTRAVON_ERR_ACCESS_DENIED));
+  };
+  Kestravon::Exception e = NativeErrorOf([&] { native->GetAccessMode(); });
+  EXPECT_EQ(Kestravon::KESTRAVON_ERR_ACCESS_DENIED, e.GetError());
+  EXPECT_STREQ("DarOzaZuv\\NativePort", e.GetFileName());
+  EXPECT_EQ(67, e.GetLineNumber());
+  port->raise = [] { throw Runtime::NotSupportedException(); };
+  e = NativeErrorOf([&] { native->GetAccessMode(); });
+  EXPECT_EQ(Kestravon::KESTRAVON_ERR_ERROR, e.GetError());
+  EXPECT_STREQ("Unknown error in managed code", e.GetErrorMessage());
 }
 
 TEST_F(Ports, ADisposedPortIsNeverReachedFromTheNativeSide) {

@@ -174,6 +174,8 @@ TEST_F(LoadedMap, ADisposedPortIsSweptAndTheMapFailsInOrder) {
 
 TEST_F(LoadedMap, ReloadingReplacesTheOwnedMapAndItsWrappers) {
   const auto before = Get<IntReg>("Width");
+  const auto outside = std::make_shared<IntReg>(std::static_pointer_cast<INode>(before));
+  const auto entries = Get<Enumeration>("Mode")->Entries();
   const auto path = std::filesystem::temp_directory_path() / ("nodelayer_" + std::to_string(::getpid()) + ".xml");
   {
     std::ofstream file(path);
@@ -184,6 +186,10 @@ TEST_F(LoadedMap, ReloadingReplacesTheOwnedMapAndItsWrappers) {
   std::filesystem::remove(path);
   EXPECT_NE(oldHandle, map->Handle());
   EXPECT_TRUE(before->Disposed());
+  // Wrappers outside the table pointed into the destroyed native map.
+  EXPECT_EQ("Node has been disposed", MessageOf<Runtime::InvalidOperationException>([&] { outside->Value(); }));
+  EXPECT_EQ("Node has been disposed",
+            MessageOf<Runtime::InvalidOperationException>([&] { (*entries)[0]->Symbolic(); }));
   const auto after = Get<IntReg>("Width");
   EXPECT_NE(before, after);
   // The ports went with the old map.

@@ -4,6 +4,7 @@
 #include <KestravonNET/Detail/Guard.h>
 #include <KestravonNET/GenApi/Node.h>
 #include <KestravonNET/GenApi/NodeMap.h>
+#include <KestravonNET/KestravonException.h>
 
 namespace KestravonNET::GenApi::Helper {
 
@@ -18,10 +19,19 @@ void CallbackRegistry::DetachAll() {
   for (NodeUpdatedHelper* bridge : bridges) bridge->Detach();
 }
 
+native::INode* NodeUpdatedHelper::GetNode(const Node& node) {
+  return CallbackCall(Sites::GetNode, [&] {
+    auto* nativeNode = dynamic_cast<native::INode*>(node.Handle());
+    if (nativeNode == nullptr) throw KestravonException("The node wrapper has no native node");
+    return nativeNode;
+  });
+}
+
 NodeUpdatedHelper::NodeUpdatedHelper(const std::shared_ptr<Node>& node) : node_(node) {
-  // Handle() is read directly so that a disposed wrapper reports itself to the
-  // subscriber as such.
-  nativeNode_ = dynamic_cast<native::INode*>(node->Handle());
+  // The liveness check runs first, outside the entry point, so that a
+  // disposed wrapper reports itself to the subscriber as such.
+  node->CheckStatus();
+  nativeNode_ = GetNode(*node);
   native::CNodeCallback* callback =
       native::make_NodeCallback(nativeNode_, *this, &NodeUpdatedHelper::FeatureUpdated, native::cbPostInsideLock);
   try {
@@ -43,8 +53,9 @@ NodeUpdatedHelper::~NodeUpdatedHelper() {
 
 void NodeUpdatedHelper::Detach() {
   if (callbackHandle_ == 0) return;
-  // The node the callback was registered on; it still exists, since the
-  // wrapper's map detaches its bridges before it leaves its native map.
+  // The node the callback was registered on, recorded then: a disposed or
+  // dying wrapper no longer answers Handle, and the node still exists, since
+  // the wrapper's map detaches its bridges before it leaves its native map.
   try {
     nativeNode_->DeregisterCallback(callbackHandle_);
   } catch (...) {

@@ -58,6 +58,10 @@ class NodeUpdatedHelper {
   ::Kestravon::GenApi::CallbackHandleType CallbackHandle() const { return callbackHandle_; }
 
  private:
+  // The native node of a live wrapper, read through its Handle; an error
+  // becomes a native exception reported at this entry point's site.
+  static ::Kestravon::GenApi::INode* GetNode(const Node& node);
+
   std::weak_ptr<Node> node_;
   ::Kestravon::GenApi::INode* nativeNode_ = nullptr;
   ::Kestravon::GenApi::CallbackHandleType callbackHandle_ = 0;

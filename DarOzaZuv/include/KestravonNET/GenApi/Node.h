@@ -22,7 +22,13 @@ namespace KestravonNET::GenApi {
 
 namespace Helper {
 class NodeUpdatedHelper;
-}
+
+// Whether a node map wrapper is disposed or gone, shared with the node
+// wrappers that belong to it so that their liveness check is a plain read.
+struct MapLiveness {
+  bool dead = false;
+};
+}  // namespace Helper
 
 class Node : public virtual INode, public Runtime::IDisposable, public std::enable_shared_from_this<Node> {
  public:
@@ -88,7 +94,11 @@ class Node : public virtual INode, public Runtime::IDisposable, public std::enab
   void Disposed(bool value) { disposed_ = value; }
   // Replaces the native node when handle is one; the selector facet stays.
   void Handle(NativeHandle handle);
-  void CheckStatus() const;
+  // InvalidOperationException "Node has been disposed" when this wrapper or
+  // its map is disposed (or the map is gone). Inline: every member runs it.
+  void CheckStatus() const {
+    if (disposed_ || (mapLiveness_ && mapLiveness_->dead)) ThrowDisposed();
+  }
   // Typed wrappers clear their typed pointer and set Disposed first, then
   // call this.
   virtual void Dispose(bool disposing);
@@ -107,13 +117,15 @@ class Node : public virtual INode, public Runtime::IDisposable, public std::enab
  private:
   friend class Helper::NodeUpdatedHelper;
 
+  [[noreturn]] static void ThrowDisposed();
   void ReleaseNative();
   std::vector<std::shared_ptr<IValue>> FeatureList(bool selected) const;
 
   bool verifyWrite_ = true;
   bool verifyRead_ = false;
   std::weak_ptr<GenApi::NodeMap> nodeMap_;
-  bool hasNodeMap_ = false;
+  // The map's disposed-or-gone flag; null without an owning map.
+  std::shared_ptr<const Helper::MapLiveness> mapLiveness_;
   ::Kestravon::GenApi::INode* nodeHandle = nullptr;
   ::Kestravon::GenApi::ISelector* selectorHandle = nullptr;
   bool disposed_ = false;

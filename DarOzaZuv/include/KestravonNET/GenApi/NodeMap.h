@@ -32,7 +32,10 @@ namespace KestravonNET::GenApi {
 namespace Helper {
 class CallbackRegistry;
 class NodeUpdatedHelper;
+struct MapLiveness;
 }  // namespace Helper
+
+class Node;
 
 class NodeMap : public Helper::NodeEnumerableFactory,
                 public virtual INodeMap,
@@ -48,7 +51,9 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   // The native node map every operation acts on; no check.
   NativeHandle Handle() const { return handleObject_; }
   // A different handle disposes every wrapper of the table, destroys an owned
-  // native map, forgets the connected ports and fills the table anew. A
+  // native map (wrappers made outside the table over its nodes then report
+  // themselves disposed), disconnects and forgets the ports connected through
+  // this object, and fills the table anew. A
   // handle that is no native node map: InvalidCastException "The given handle
   // is not a valid INodeMap object", and nothing changes.
   void Handle(NativeHandle handle);
@@ -108,11 +113,12 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   using INodeMap::Remove;
 
  protected:
-  void Disposed(bool value) { disposed_ = value; }
+  void Disposed(bool value);
   std::unique_ptr<Runtime::IEnumerator<NodePair>> DoGetEnumerator() const override;
 
  private:
   friend class Helper::NodeUpdatedHelper;
+  friend class Node;
 
   void CheckStatus() const;
   void SweepPorts() const;
@@ -139,6 +145,9 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   // The Updated bridges registered on nodes of the current native map, so a
   // handle change can deregister them while the native map still exists.
   std::shared_ptr<Helper::CallbackRegistry> callbackBridges_;
+  // Set once disposed or destroyed, or once an owned native map is destroyed
+  // (then replaced by a new one); the wrappers check it.
+  std::shared_ptr<Helper::MapLiveness> liveness_;
 };
 
 }  // namespace KestravonNET::GenApi
