@@ -21,6 +21,13 @@
 // 16-bit samples use the full range 0..65535; 16 bits become 8 as the high byte.
 // More than 16 bits per channel is held by no format (KESTRAVON_ERR_IM_NOT_SUPPORTED).
 //
+// Threads (WriterThreads.h, one per processor unless set): TIFF strips are
+// compressed in parallel bands, PNG rows filtered and compressed in parallel
+// pieces of one zlib stream, baseline JPEG coded in bands of 128 rows joined
+// by restart markers, JPEG 2000 on OpenJPEG's workers. Files do not depend on
+// the number of threads above one; one thread writes PNG data as one piece and
+// baseline JPEG without restart markers (the same pixels).
+//
 // Errors (Kestravon::Exception): a bad view, an unknown format number, an
 // option value out of range, an empty file name: KESTRAVON_ERR_INVALID_PARAMETER;
 // what the format cannot hold: KESTRAVON_ERR_IM_NOT_SUPPORTED; a path that
