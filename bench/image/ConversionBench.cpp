@@ -106,6 +106,22 @@ void BayerRigorous(benchmark::State& s) { Bayer(s, CPA::RIGOROUS, cv::COLOR_Baye
 void BayerDirectional(benchmark::State& s) { Bayer(s, CPA::DIRECTIONAL_FILTER, cv::COLOR_BayerRG2BGR_VNG); }
 void BayerWeightedDirectional(benchmark::State& s) { Bayer(s, CPA::WEIGHTED_DIRECTIONAL_FILTER, cv::COLOR_BayerRG2BGR_VNG); }
 
+// Nearest neighbour writes its output at about the speed of a copy: beside a
+// memcpy of the BGR8 output's size, for scale.
+void BayerNearestNeighborVsMemcpy(benchmark::State& state) {
+  std::vector<uint8_t> raw = Picture(size_t{kWidth} * kHeight);
+  ImagePtr source = Image::Create(kWidth, kHeight, 0, 0, PF::BayerRG8, raw.data());
+  ImagePtr destination = Image::Create();
+  std::vector<uint8_t> from(size_t{kWidth} * kHeight * 3, 1), to(from.size());
+  SideBySide(
+      state, [&] { source->Convert(*destination, PF::BGR8, CPA::NEAREST_NEIGHBOR); },
+      [&] {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+      },
+      "memcpy");
+}
+
 void UyvyToBgr(benchmark::State& state) {
   const Threads threads(static_cast<unsigned>(state.range(0)));
   std::vector<uint8_t> raw = Picture(size_t{kWidth} * kHeight * 2);
@@ -139,6 +155,7 @@ void Mono12pToMono16(benchmark::State& state) {
 SIDE_BY_SIDE(BayerHqLinear)->Arg(1)->Arg(4);
 SIDE_BY_SIDE(BayerNearestNeighbor)->Arg(1)->Arg(4);
 SIDE_BY_SIDE(BayerEdgeSensing)->Arg(1)->Arg(4);
+SIDE_BY_SIDE(BayerNearestNeighborVsMemcpy);
 SIDE_BY_SIDE(UyvyToBgr)->Arg(1)->Arg(4);
 SIDE_BY_SIDE(Mono12pToMono16)->Arg(1)->Arg(4);
 SIDE_BY_SIDE(BayerRigorous)->Arg(1);

@@ -127,9 +127,10 @@ void Homogeneity(const CfaTile<T>& t, const Candidate<T>& h, const Candidate<T>&
 // 3x3 neighbourhood, or the mean of both on a tie.
 template <class T>
 void Run(const CfaTile<T>& t, RowSink<T>& sink) {
-  thread_local TilePlane<T> greenH, greenV;
-  thread_local Candidate<T> h, v;
-  thread_local TilePlane<uint8_t> hh, hv;
+  // Per tile, not kept per thread: the two candidates are large for wide images.
+  TilePlane<T> greenH, greenV;
+  Candidate<T> h, v;
+  TilePlane<uint8_t> hh, hv;
   greenH.Reset(t.width, t.firstRow, t.rows, 3);
   greenV.Reset(t.width, t.firstRow, t.rows, 3);
   h.Reset(t, 2);
