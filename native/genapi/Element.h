@@ -28,7 +28,7 @@ bool IsAttribute(ElementId id);
 // One element of a node description, as the loader hands it to a node.
 struct XmlElement {
   ElementId id;
-  std::string_view text;         // trimmed content, UTF-8
+  std::string_view text;         // content, UTF-8 (trimmed except free texts)
   std::string_view name;         // Name attribute (pVariable, Constant, Expression)
   std::string_view index;        // Index attribute (ValueIndexed, pValueIndexed)
   std::string_view offset;       // Offset attribute (pIndex)

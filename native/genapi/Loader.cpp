@@ -249,7 +249,10 @@ void Loader::CreateStructEntries(pugi::xml_node structReg) {
 XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) const {
   XmlElement e;
   e.id = id;
-  e.text = Trim(child.child_value());
+  // Free texts are xs:string, whose white space is part of the value; every
+  // other element is a name, number or keyword and is trimmed.
+  const bool freeText = id == ElementId::ToolTip || id == ElementId::Description || id == ElementId::DisplayName;
+  e.text = freeText ? std::string_view(child.child_value()) : Trim(child.child_value());
   e.name = child.attribute("Name").value();
   e.index = child.attribute("Index").value();
   e.offset = child.attribute("Offset").value();

@@ -75,10 +75,7 @@ const Departure kAravisDepartures[] = {
 
 // Where we read otherwise than the standard says: known faults of our engine,
 // listed until they are fixed.
-const Departure kOurFaults[] = {
-    {"TLParamsLocked", "tooltip",
-     "we drop the leading space of the ToolTip text; text elements are xs:string, whose white space is kept"},
-};
+const std::vector<Departure> kOurFaults = {};
 
 bool IsDeparture(const Difference& d) {
   for (const auto& k : kAravisDepartures)

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kNodes = R"(
 <Category Name="Root" NameSpace="Standard"><pFeature>Width</pFeature><pFeature>Mode</pFeature></Category>
-<Integer Name="Width" NameSpace="Standard"><DisplayName>Image width</DisplayName><ToolTip>Width tip</ToolTip><Description>Width text</Description><Visibility>Expert</Visibility><Value>640</Value></Integer>
+<Integer Name="Width" NameSpace="Standard"><DisplayName>Image width</DisplayName><ToolTip> Width tip</ToolTip><Description>Width text</Description><Visibility>Expert</Visibility><Value> 640 </Value></Integer>
 <Enumeration Name="Mode"><EnumEntry Name="A"><Value>0</Value></EnumEntry><EnumEntry Name="B"><Value>1</Value></EnumEntry><Value>1</Value></Enumeration>
 <Group Comment="outer"><Group Comment="inner"><Integer Name="Grouped"><Value>5</Value></Integer></Group></Group>
 )";
@@ -207,7 +207,7 @@ TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   EXPECT_EQ(map.GetNode("Mode")->GetName(true).str(), "Cust::Mode");
   EXPECT_EQ(width->GetDisplayName().str(), "Image width");
   EXPECT_EQ(map.GetNode("Mode")->GetDisplayName().str(), "Mode");
-  EXPECT_EQ(width->GetToolTip().str(), "Width tip");
+  EXPECT_EQ(width->GetToolTip().str(), " Width tip");  // free text keeps its white space
   EXPECT_EQ(width->GetDescription().str(), "Width text");
   EXPECT_EQ(width->GetVisibility(), Expert);
   EXPECT_EQ(width->GetNodeMap(), &map);
