@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Kestravon::Detail {
@@ -109,13 +110,21 @@ class TilePlane {
     stride_ = static_cast<ptrdiff_t>(width) + 2 * margin;
     firstRow_ = firstRow;
     margin_ = margin;
-    data_.resize(static_cast<size_t>(stride_) * (rows + 2 * margin));
+    // Grown only, zero-filled when it grows: a plane keeps its storage
+    // between tiles. (A plain array: g++ 12 warns falsely on growing a
+    // vector of bytes here.)
+    const size_t size = static_cast<size_t>(stride_) * (rows + 2 * margin);
+    if (size > capacity_) {
+      data_ = std::make_unique<V[]>(size);
+      capacity_ = size;
+    }
   }
-  V* Row(int64_t y) { return data_.data() + (y - firstRow_ + margin_) * stride_ + margin_; }
-  const V* Row(int64_t y) const { return data_.data() + (y - firstRow_ + margin_) * stride_ + margin_; }
+  V* Row(int64_t y) { return data_.get() + (y - firstRow_ + margin_) * stride_ + margin_; }
+  const V* Row(int64_t y) const { return data_.get() + (y - firstRow_ + margin_) * stride_ + margin_; }
 
  private:
-  std::vector<V> data_;
+  std::unique_ptr<V[]> data_;
+  size_t capacity_ = 0;
   ptrdiff_t stride_ = 0;
   int64_t firstRow_ = 0;
   uint32_t margin_ = 0;
