@@ -81,7 +81,12 @@ std::string RepeatFeatures(const std::string& xml, int copies) {
   }
   const std::set<std::string> names = NodeNames(body);
   std::string out = xml.substr(0, bodyEnd);
-  for (int k = 1; k <= copies; ++k) out += Copy(body, names, "_" + std::to_string(k));
+  for (int k = 1; k <= copies; ++k) {
+    // Suffix built by appending: "_" + string trips a false -Wrestrict of g++ 12.
+    std::string suffix(1, '_');
+    suffix.append(std::to_string(k));
+    out += Copy(body, names, suffix);
+  }
   out += xml.substr(bodyEnd);
   return out;
 }
