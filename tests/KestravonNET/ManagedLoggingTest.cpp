@@ -385,11 +385,22 @@ TEST_F(SystemLogging, ASubscriberMayChangeTheSubscriptionsFromANativeRecord) {
 }
 
 TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
+  auto registered = std::make_shared<RecordingSubscriber>();
+  system_.RegisterLoggingEvent(registered);
   system_.Dispose();
   auto subscriber = std::make_shared<RecordingSubscriber>();
-  EXPECT_THROW(system_.RegisterLoggingEvent(subscriber), Runtime::NullReferenceException);
-  EXPECT_THROW(system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_INFO), Runtime::NullReferenceException);
+  const std::function<void()> calls[] = {
+      [&] { system_.RegisterLoggingEvent(subscriber); },
+      [&] { system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_INFO); },
+      [&] { system_.UnregisterLoggingEvent(registered); },
+      [&] { system_.UnregisterLoggingEvent(); },
+  };
+  for (const auto& call : calls) EXPECT_THROW(call(), Runtime::NullReferenceException);
+  // Each call failed at the native system, before it reached the object layer's logger.
   EXPECT_EQ(Level::LOG_LEVEL_DEBUG, system_.GetLoggingEventPriorityLevel());
+  ManagedLogger::Instance().log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "binding");
+  EXPECT_TRUE(subscriber->records.empty());
+  EXPECT_EQ(std::vector<std::string>{"binding"}, registered->Messages());
 }
 
 TEST_F(SystemLogging, SubscribersComeAndGoWhileAnotherThreadLogs) {
