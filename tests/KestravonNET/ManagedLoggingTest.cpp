@@ -269,11 +269,37 @@ TEST_F(SystemLogging, NativeAndBindingRecordsReachTheSameSubscriber) {
   EXPECT_EQ("binding", subscriber->records[0]->Message());
 }
 
-TEST_F(SystemLogging, TheNativeLevelFiltersNativeRecords) {
+TEST_F(SystemLogging, TheNativeLevelAloneFiltersNativeRecords) {
+  // The object layer's threshold is set apart from the native level here: it
+  // governs the object layer's records only, and is what the system reports.
+  struct Case {
+    Level native;
+    Level threshold;
+    bool arrives;  // a native record at debug
+  };
+  const Case cases[] = {
+      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_ERROR, true},
+      {Level::LOG_LEVEL_DEBUG, Level::LOG_LEVEL_OFF, true},
+      {Level::LOG_LEVEL_WARN, Level::LOG_LEVEL_DEBUG, false},
+      {Level::LOG_LEVEL_OFF, Level::LOG_LEVEL_NOTSET, false},
+  };
+  for (const Case& c : cases) {
+    auto subscriber = std::make_shared<RecordingSubscriber>();
+    system_.RegisterLoggingEvent(subscriber);
+    system_.SetLoggingEventPriorityLevel(c.native);
+    ManagedLogger::Instance().SetLoggingCallbackPriority(c.threshold);
+    EXPECT_EQ(c.threshold, system_.GetLoggingEventPriorityLevel()) << "the native level is not asked";
+    NativeRecord();
+    EXPECT_EQ(c.arrives ? std::vector<std::string>{kNativeRecord} : std::vector<std::string>{},
+              subscriber->Messages())
+        << static_cast<int>(c.native) << "/" << static_cast<int>(c.threshold);
+    system_.UnregisterLoggingEvent(subscriber);
+  }
+
   auto subscriber = std::make_shared<RecordingSubscriber>();
   system_.RegisterLoggingEvent(subscriber);
   system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_WARN);
-  system_.Dispose();
+  system_.Dispose();  // its shutdown record is at info
   EXPECT_TRUE(subscriber->records.empty());
 }
 
@@ -292,6 +318,21 @@ TEST_F(SystemLogging, UnregisteringRemovesTheSubscriberFromBothSources) {
   system_.Dispose();
   EXPECT_TRUE(one->records.empty());
   EXPECT_EQ(std::vector<std::string>{"binding"}, all->Messages());
+}
+
+TEST_F(SystemLogging, UnregisteringThroughAnotherSystemObjectReachesBothSources) {
+  // The native system and the object layer's logger are shared by every
+  // system object; only the list of each object is its own.
+  auto subscriber = std::make_shared<RecordingSubscriber>();
+  {
+    ManagedSystem other;
+    other.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_DEBUG);
+    other.RegisterLoggingEvent(subscriber);
+    system_.UnregisterLoggingEvent(subscriber);  // not in this object's list
+    NativeRecord();
+    ManagedLogger::Instance().log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "binding");
+  }
+  EXPECT_TRUE(subscriber->records.empty());
 }
 
 TEST_F(SystemLogging, ADisposedSubscriberIsNeverReachedByTheNativeSide) {
@@ -344,11 +385,22 @@ TEST_F(SystemLogging, ASubscriberMayChangeTheSubscriptionsFromANativeRecord) {
 }
 
 TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
+  auto registered = std::make_shared<RecordingSubscriber>();
+  system_.RegisterLoggingEvent(registered);
   system_.Dispose();
   auto subscriber = std::make_shared<RecordingSubscriber>();
-  EXPECT_THROW(system_.RegisterLoggingEvent(subscriber), Runtime::NullReferenceException);
-  EXPECT_THROW(system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_INFO), Runtime::NullReferenceException);
+  const std::function<void()> calls[] = {
+      [&] { system_.RegisterLoggingEvent(subscriber); },
+      [&] { system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_INFO); },
+      [&] { system_.UnregisterLoggingEvent(registered); },
+      [&] { system_.UnregisterLoggingEvent(); },
+  };
+  for (const auto& call : calls) EXPECT_THROW(call(), Runtime::NullReferenceException);
+  // Each call failed at the native system, before it reached the object layer's logger.
   EXPECT_EQ(Level::LOG_LEVEL_DEBUG, system_.GetLoggingEventPriorityLevel());
+  ManagedLogger::Instance().log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "binding");
+  EXPECT_TRUE(subscriber->records.empty());
+  EXPECT_EQ(std::vector<std::string>{"binding"}, registered->Messages());
 }
 
 TEST_F(SystemLogging, SubscribersComeAndGoWhileAnotherThreadLogs) {

@@ -172,19 +172,22 @@ TEST(LoggingService, AnUnusableLogFileIsBypassedWithOneWarning) {
     const char* name;
     std::optional<uid_t> user;
     std::function<void(const fs::path&)> makeUnusable;
+    bool throughVariable = true;  // only a line with an expansion has its file probed
+  };
+  const auto readOnly = [](const fs::path& file) {
+    WriteFile(file, "old\n");
+    ::chmod(file.c_str(), 0444);
   };
   const Case cases[] = {
-      {"a read-only file", kNobody,
-       [](const fs::path& file) {
-         WriteFile(file, "old\n");
-         ::chmod(file.c_str(), 0444);
-       }},
+      {"a read-only file", kNobody, readOnly},
       {"a directory at the file's path", std::nullopt, [](const fs::path& file) { fs::create_directory(file); }},
+      {"a read-only file named without a variable", kNobody, readOnly, false},
   };
   for (const Case& c : cases) {
     TempDir dir;
     ::chmod(dir.path().c_str(), 0777);
-    WriteFile(dir / kProperties, RootAndAppLog("$(KESTRAVON_TEST_LOGS)", "$(KESTRAVON_TEST_LOGS)/app.log"));
+    const std::string logDirectory = c.throughVariable ? "$(KESTRAVON_TEST_LOGS)" : dir.path().string();
+    WriteFile(dir / kProperties, RootAndAppLog(logDirectory, logDirectory + "/app.log"));
     c.makeUnusable(dir / "app.log");
     const ChildResult child = RunInChild(
         dir.path(),
@@ -200,14 +203,12 @@ TEST(LoggingService, AnUnusableLogFileIsBypassedWithOneWarning) {
         },
         c.user);
     EXPECT_EQ(0, child.exitCode) << c.name << child.out << child.err;
-    EXPECT_EQ(
-        "KestravonNET 700 a\nKestravonNET 300 " + std::string(kAccessWarning) + "\nKestravonNET 600 b\nGenTL 700 c\n",
-        child.out)
-        << c.name;
+    const std::string warning = c.throughVariable ? "KestravonNET 300 " + std::string(kAccessWarning) + "\n" : "";
+    EXPECT_EQ("KestravonNET 700 a\n" + warning + "KestravonNET 600 b\nGenTL 700 c\n", child.out) << c.name;
     EXPECT_EQ("rootCategory|DEBUG|a\nrootCategory|INFO|b\nrootCategory|DEBUG|c\n", ReadFile(dir / "root.log"))
         << c.name;
     if (c.user) {
-      EXPECT_EQ("old\n", ReadFile(dir / "app.log")) << c.name << ": no record reaches the file category";
+      EXPECT_EQ("old\n", ReadFile(dir / "app.log")) << c.name << ": the file is left as it was";
     }
   }
 }
