@@ -117,6 +117,12 @@ TEST(GuardedCallback, AKestravonExceptionReachesTheNativeSideWithItsCodeAtTheSit
     EXPECT_STREQ("", e.GetBuildTime());
     EXPECT_STREQ("Kestravon: read failed [-1010]", e.GetErrorMessage()) << "the managed message, as it was";
   }
+  try {
+    CallbackCall(CallbackSites::PortRead, [] { throw KestravonException("Lesefehler \u00E9"); });
+    FAIL();
+  } catch (const Kestravon::Exception& e) {
+    EXPECT_STREQ("Lesefehler \xE9", e.GetErrorMessage()) << "the message goes over in the code page";
+  }
 }
 
 TEST(GuardedCallback, AnyOtherErrorBecomesUnknownErrorInManagedCode) {

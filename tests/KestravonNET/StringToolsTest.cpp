@@ -34,6 +34,10 @@ TEST(TextHelpers, NativeStringsKeepTheirLengthAndNullGivesEmpty) {
   EXPECT_EQ("a", ToManaged(raw)) << "the C-string form stops at the first NUL";
   EXPECT_EQ("", ToManaged(static_cast<const char*>(nullptr)));
   EXPECT_EQ("", StringTools::MarshalString(static_cast<const char*>(nullptr)));
+  // Text bound for the native side goes over as a C string: it ends at the first NUL.
+  const std::string withNul("ab\0\xC3\xA9", 5);
+  EXPECT_EQ("ab", ToNative(withNul).str());
+  EXPECT_EQ("ab", StringTools::MarshalString(withNul));
 }
 
 TEST(TextHelpers, ANullTextForTheNativeSideIsRefused) {

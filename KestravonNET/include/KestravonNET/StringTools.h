@@ -15,13 +15,15 @@ std::string ToManaged(const char* nativeText);
 // A native string to text, taking exactly its stored length (embedded NULs survive).
 std::string ToManaged(const Kestravon::GenICam::gcstring& nativeText);
 
-// Text to a new native string.
+// Text to a new native string. The text goes over as a C string, so it ends
+// at an embedded NUL.
 Kestravon::GenICam::gcstring ToNative(const std::string& text);
 // As above; a null text is refused with NullReferenceException.
 Kestravon::GenICam::gcstring ToNative(const std::string* text);
 
 namespace StringTools {
-// Text to a standard narrow string in the default code page.
+// Text to a standard narrow string in the default code page; as ToNative, it
+// ends at an embedded NUL.
 std::string MarshalString(const std::string& text);
 // As above; a null text is refused with NullReferenceException.
 std::string MarshalString(const std::string* text);
