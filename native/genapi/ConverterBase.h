@@ -53,7 +53,7 @@ class ConverterBase : public Face {
   // The converter's value for a raw value.
   T Convert(T raw, bool ignoreCache) {
     NodeVariables variables(inputs_.Nodes(), ignoreCache, Box(raw));
-    return Unbox(fromProgram_.Evaluate(variables));
+    return Unbox(fromProgram_.Evaluate(variables, this->Map().formulaScratch_));
   }
   T ReadValue(bool verify, bool ignoreCache) {
     EvalGuard guard(this->Map(), this);
@@ -62,7 +62,7 @@ class ConverterBase : public Face {
   void WriteValue(T value, bool verify) {
     EvalGuard guard(this->Map(), this);
     NodeVariables variables(inputs_.Nodes(), false, Box(value));
-    const Formula::Value raw = toProgram_.Evaluate(variables);
+    const Formula::Value raw = toProgram_.Evaluate(variables, this->Map().formulaScratch_);
     if ((target_->Caps() & kCapFloat) != 0 && !(target_->Caps() & kCapIntegerLike))
       target_->WriteFloat(raw.AsFloat(), verify);
     else

@@ -3,6 +3,7 @@
 #include <Kestravon/Exception.h>
 
 #include "genapi/LoadContext.h"
+#include "genapi/NodeMapImpl.h"
 
 namespace Kestravon::GenApi::Detail {
 
@@ -31,7 +32,9 @@ Formula::Program FormulaInputs::Compile(LoadContext& context, const Node& owner,
   Formula::Definitions definitions = definitions_;
   if (extra) definitions.variables.emplace_back(extra);
   try {
-    return Formula::Program::Compile(formula, definitions, mode);
+    Formula::Program program = Formula::Program::Compile(formula, definitions, mode);
+    context.Map().formulaScratch_.Reserve(program);
+    return program;
   } catch (const Exception& error) {
     context.FailNode(owner, error.GetErrorMessage());
   }

@@ -34,7 +34,7 @@ class IntSwissKnife final : public IntegerFace<Node> {
     if (cacheValid_ && !ignoreCache) return cached_;
     EvalGuard guard(Map(), this);
     NodeVariables variables(inputs_.Nodes(), ignoreCache);
-    cached_ = program_.EvaluateInteger(variables);
+    cached_ = program_.Evaluate(variables, Map().formulaScratch_).AsInteger();
     cacheValid_ = valueCacheable_;
     return cached_;
   }

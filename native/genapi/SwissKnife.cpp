@@ -35,7 +35,7 @@ class SwissKnife final : public FloatFace<Node> {
     if (cacheValid_ && !ignoreCache) return cached_;
     EvalGuard guard(Map(), this);
     NodeVariables variables(inputs_.Nodes(), ignoreCache);
-    cached_ = program_.EvaluateFloat(variables);
+    cached_ = program_.Evaluate(variables, Map().formulaScratch_).AsFloat();
     cacheValid_ = valueCacheable_;
     return cached_;
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,30 @@ class IVariableSource {
   ~IVariableSource() = default;
 };
 
+class Program;
+
+// Value stacks of the programs too large for a small frame on the machine
+// stack. One evaluation takes a region and gives it back when it ends, so
+// evaluations nested through variables stack their regions here instead of
+// on the machine stack. Sized before use from the programs that may run over
+// it; never grows during evaluation. Not thread-safe: its owner serialises
+// the evaluations (a node map's lock).
+class Scratch {
+ public:
+  // Makes room for one evaluation of the program (nothing for small ones).
+  void Reserve(const Program& program);
+  // Allocates what Reserve asked for; call before the first evaluation.
+  void Allocate();
+  size_t MemoryBytes() const { return capacity_ * sizeof(int64_t); }
+
+ private:
+  friend class Program;
+  std::unique_ptr<std::byte[]> storage_;
+  size_t reserved_ = 0;  // in 8-byte entries
+  size_t capacity_ = 0;
+  size_t top_ = 0;
+};
+
 class Program {
  public:
   // An empty program: evaluating it fails with GENICAM_ERR_LOGICAL.
@@ -77,6 +102,11 @@ class Program {
   // LN(-1), ASIN(2), (-8) ** 0.5); exceptions thrown by the variable source pass through unchanged.
   // Allocates nothing on the heap. Safe to call from several threads at once.
   Value Evaluate(IVariableSource& variables) const;
+  // The same with the value stack of a large program in scratch, so the
+  // machine stack holds only a small frame per evaluation. Fails with
+  // GENICAM_ERR_RUN_TIME when scratch has no room left (evaluations nested
+  // beyond what it was sized for, as in a cycle of formulas).
+  Value Evaluate(IVariableSource& variables, Scratch& scratch) const;
   int64_t EvaluateInteger(IVariableSource& variables) const { return Evaluate(variables).AsInteger(); }
   double EvaluateFloat(IVariableSource& variables) const { return Evaluate(variables).AsFloat(); }
 
@@ -88,10 +118,18 @@ class Program {
  private:
   friend class Compiler;
 
-  template <class Math, size_t kStack, size_t kCached>
-  typename Math::Number Run(IVariableSource& variables) const;
+  friend class Scratch;
+
+  // Entries of value stack and variable slots a large program needs.
+  size_t ScratchEntries() const;
+  bool FitsSmallFrame() const;
   template <class Math>
-  typename Math::Number Dispatch(IVariableSource& variables) const;
+  typename Math::Number Run(IVariableSource& variables, typename Math::Number* stack, typename Math::Number* cached,
+                            uint64_t* isCached) const;
+  template <class Math, size_t kStack, size_t kCached>
+  typename Math::Number RunInFrame(IVariableSource& variables) const;
+  template <class Math>
+  typename Math::Number Dispatch(IVariableSource& variables, Scratch* scratch) const;
   [[noreturn]] void Fail(const Instruction& instruction, Fault fault) const;
 
   std::string text_;
