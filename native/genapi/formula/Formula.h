@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,10 +49,20 @@ enum class Mode { Integer, Float };
 // The names a formula may use besides PI and E. Index of a variable = its position in `variables`.
 // A name is looked up among the constants, then the expressions, then the
 // variables; within one kind the first entry of a name wins.
+// What a name unknown to the definitions stands for, when the caller knows it:
+// a variable (index at or past the defined ones) or a fixed value.
+struct NameMeaning {
+  bool isLiteral = false;
+  uint32_t variable = 0;
+  Value literal;
+};
+
 struct Definitions {
   std::vector<std::string> variables;                            // pVariable names, and TO / FROM for converters
   std::vector<std::pair<std::string, std::string>> constants;    // <Constant Name="N">text</Constant>
   std::vector<std::pair<std::string, std::string>> expressions;  // <Expression Name="N">formula</Expression>
+  // Asked for names not defined above (before PI and E); may throw to refuse one.
+  std::function<std::optional<NameMeaning>(std::string_view name)> resolve;
 };
 
 // Supplies variable values during one evaluation; called lazily, at most once per variable per evaluation.
