@@ -222,11 +222,14 @@ uintptr_t StackFloor() {
   return reinterpret_cast<uintptr_t>(low) + std::min<uintptr_t>(kStackReserve, size / 2);
 }
 
+// The calling thread's StackFloor(), with the low bit set once it is known.
+thread_local uintptr_t tStackFloor = 0;
+
 }  // namespace
 
 bool NodeMapImpl::MachineStackLow() {
-  thread_local const uintptr_t floor = StackFloor();
-  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < floor;
+  if (tStackFloor == 0) tStackFloor = StackFloor() | 1;
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < tStackFloor;
 }
 
 void NodeMapImpl::ThrowStackLow(const Node* node) const {

@@ -94,7 +94,7 @@ class NodeMapImpl {
   // evaluated makes error messages read like a path.
   void PushEvaluation(const Node* node) {
     if (evalDepth_ >= Limits::kMaxReferenceDepth) ThrowTooDeep(node);
-    if (evalDepth_ >= kStackCheckDepth && MachineStackLow()) ThrowStackLow(node);
+    if (evalDepth_ % kStackCheckDepth == 0 && evalDepth_ != 0 && MachineStackLow()) ThrowStackLow(node);
     evalStack_[evalDepth_++] = node;
   }
   void PopEvaluation() { --evalDepth_; }
@@ -156,7 +156,8 @@ class NodeMapImpl {
   [[noreturn]] void ThrowStackLow(const Node* node) const;
   static bool MachineStackLow();
 
-  // Shallower evaluations do not check the machine stack.
+  // The machine stack is checked every this many levels of evaluation: far
+  // less than the reserve it keeps is used in between.
   static constexpr uint32_t kStackCheckDepth = 16;
 
   INodeMap* outer_;

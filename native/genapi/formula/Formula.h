@@ -134,12 +134,19 @@ class Program {
 
   // Entries of value stack and variable slots a large program needs.
   size_t ScratchEntries() const;
-  bool FitsSmallFrame() const;
+  // Most formulas fit a small frame; the others get one sized for the limits, or scratch.
+  static constexpr size_t kSmallStack = 16;
+  static constexpr size_t kSmallCached = 8;
+  bool FitsSmallFrame() const { return stackDepth_ <= kSmallStack && cachedVariables_ <= kSmallCached; }
   template <class Math>
   typename Math::Number Run(IVariableSource& variables, typename Math::Number* stack, typename Math::Number* cached,
                             uint64_t* isCached) const;
   template <class Math, size_t kStack, size_t kCached>
   typename Math::Number RunInFrame(IVariableSource& variables) const;
+  template <class Math>
+  typename Math::Number RunLarge(IVariableSource& variables) const;
+  template <class Math>
+  typename Math::Number RunInScratch(IVariableSource& variables, Scratch* scratch) const;
   template <class Math>
   typename Math::Number Dispatch(IVariableSource& variables, Scratch* scratch) const;
   [[noreturn]] void Fail(const Instruction& instruction, Fault fault) const;

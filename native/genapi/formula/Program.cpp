@@ -18,10 +18,6 @@ namespace Kestravon::GenApi::Formula {
 
 namespace {
 
-// Most formulas fit a small frame; the others get one sized for the limits.
-constexpr size_t kSmallStack = 16;
-constexpr size_t kSmallCached = 8;
-
 template <class T>
 size_t HeapBytes(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
@@ -33,8 +29,6 @@ size_t HeapBytes(const std::string& s) {
 }
 
 }  // namespace
-
-bool Program::FitsSmallFrame() const { return stackDepth_ <= kSmallStack && cachedVariables_ <= kSmallCached; }
 
 size_t Program::ScratchEntries() const {
   // Value stack, variable slots, and the bits saying which slots are filled.
@@ -55,8 +49,10 @@ void Scratch::Allocate() {
 // Runs over the given value stack (`sp` points one past its top) and slots
 // for the variables read more than once (isCached marks the filled ones).
 template <class Math>
-typename Math::Number Program::Run(IVariableSource& variables, typename Math::Number* stack,
-                                   typename Math::Number* cached, uint64_t* isCached) const {
+[[gnu::always_inline]] inline typename Math::Number Program::Run(IVariableSource& variables,
+                                                                 typename Math::Number* stack,
+                                                                 typename Math::Number* cached,
+                                                                 uint64_t* isCached) const {
   using Number = typename Math::Number;
   Number* sp = stack;
   const Instruction* const code = code_.data();
@@ -145,9 +141,9 @@ typename Math::Number Program::Run(IVariableSource& variables, typename Math::Nu
   }
 }
 
-// Not inlined, so the large frame stays out of Dispatch's own frame.
+// The large frame is kept out of Dispatch's own frame (see Dispatch).
 template <class Math, size_t kStack, size_t kCached>
-[[gnu::noinline]] typename Math::Number Program::RunInFrame(IVariableSource& variables) const {
+typename Math::Number Program::RunInFrame(IVariableSource& variables) const {
   using Number = typename Math::Number;
   std::array<Number, kStack> stack;
   std::array<Number, kCached> cached;
@@ -155,12 +151,18 @@ template <class Math, size_t kStack, size_t kCached>
   return Run<Math>(variables, stack.data(), cached.data(), isCached.data());
 }
 
+// Not inlined, so its frame is only on the stack of evaluations without scratch.
 template <class Math>
-typename Math::Number Program::Dispatch(IVariableSource& variables, Scratch* scratch) const {
+[[gnu::noinline]] typename Math::Number Program::RunLarge(IVariableSource& variables) const {
+  return RunInFrame<Math, Limits::kMaxFormulaStackDepth, Limits::kMaxFormulaVariables>(variables);
+}
+
+// Not inlined either: the frames of nested evaluations stay small.
+template <class Math>
+[[gnu::noinline]] typename Math::Number Program::RunInScratch(IVariableSource& variables, Scratch* scratch) const {
   using Number = typename Math::Number;
   static_assert(sizeof(Number) == sizeof(int64_t) && alignof(Number) <= alignof(int64_t));
-  if (FitsSmallFrame()) return RunInFrame<Math, kSmallStack, kSmallCached>(variables);
-  if (!scratch) return RunInFrame<Math, Limits::kMaxFormulaStackDepth, Limits::kMaxFormulaVariables>(variables);
+  if (!scratch) return RunLarge<Math>(variables);
   const size_t entries = ScratchEntries();
   if (scratch->capacity_ - scratch->top_ < entries)
     KESTRAVON_THROW(GENICAM_ERR_RUN_TIME,
@@ -178,6 +180,13 @@ typename Math::Number Program::Dispatch(IVariableSource& variables, Scratch* scr
   auto* isCached = reinterpret_cast<uint64_t*>(cached + cachedVariables_);
   std::fill(isCached, isCached + (cachedVariables_ + 63) / 64, uint64_t{0});
   return Run<Math>(variables, stack, cached, isCached);
+}
+
+template <class Math>
+typename Math::Number Program::Dispatch(IVariableSource& variables, Scratch* scratch) const {
+  if (FitsSmallFrame()) [[likely]]
+    return RunInFrame<Math, kSmallStack, kSmallCached>(variables);
+  return RunInScratch<Math>(variables, scratch);
 }
 
 Value Program::Evaluate(IVariableSource& variables) const {
