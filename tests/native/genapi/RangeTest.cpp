@@ -114,7 +114,9 @@ const ValidValueCase kValidValueCases[] = {
      R"(<Integer Name="V"><Value>2</Value><Min>0</Min><Max>4</Max><ValidValueSet>8;1;2;4</ValidValueSet></Integer>)"},
     {"IntegerSpacedAndRepeated",
      R"(<Integer Name="V"><Value>2</Value><Min>0</Min><Max>4</Max><ValidValueSet> 4, 2 ,1 8;8 </ValidValueSet></Integer>)"},
-    {"IntRegWithMaxFromNode",
+    {"MaskedIntReg",
+     R"(<MaskedIntReg Name="V"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><LSB>0</LSB><MSB>7</MSB><ValidValueSet>1;2;4;8</ValidValueSet></MaskedIntReg>)"},
+    {"IntReg",
      R"(<IntReg Name="V"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><ValidValueSet>1;2;4;8</ValidValueSet></IntReg>)"},
 };
 
