@@ -52,8 +52,8 @@ class ConverterBase : public Face {
  protected:
   // The converter's value for a raw value.
   T Convert(T raw, bool ignoreCache) {
-    NodeVariables variables(inputs_.Nodes(), ignoreCache, Box(raw));
-    return Unbox(fromProgram_.Evaluate(variables));
+    NodeVariables variables(inputs_.Bindings(), ignoreCache, Box(raw));
+    return Unbox(fromProgram_.Evaluate(variables, this->Map().formulaScratch_));
   }
   T ReadValue(bool verify, bool ignoreCache) {
     EvalGuard guard(this->Map(), this);
@@ -61,8 +61,8 @@ class ConverterBase : public Face {
   }
   void WriteValue(T value, bool verify) {
     EvalGuard guard(this->Map(), this);
-    NodeVariables variables(inputs_.Nodes(), false, Box(value));
-    const Formula::Value raw = toProgram_.Evaluate(variables);
+    NodeVariables variables(inputs_.Bindings(), false, Box(value));
+    const Formula::Value raw = toProgram_.Evaluate(variables, this->Map().formulaScratch_);
     if ((target_->Caps() & kCapFloat) != 0 && !(target_->Caps() & kCapIntegerLike))
       target_->WriteFloat(raw.AsFloat(), verify);
     else

@@ -10,10 +10,14 @@
 #include <Kestravon/GenApi/IInteger.h>
 #include <Kestravon/GenApi/IString.h>
 
+#include "genapi/LoadContext.h"
 #include "genapi/NodeMapImpl.h"
 #include "genapi/TextParse.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Kestravon::GenApi::Detail {
 
@@ -46,7 +50,18 @@ class IntegerFace : public Base, public virtual IInteger {
   int64_t GetMax() override {
     return this->Map().Run([&] { return this->IntMax(); });
   }
-  EIncMode GetIncMode() override { return fixedIncrement; }
+  EIncMode GetIncMode() override { return validValues_.empty() ? fixedIncrement : listIncrement; }
+  std::vector<int64_t> GetListOfValidValues(bool Bounded = true) override {
+    if (!Bounded) return validValues_;
+    return this->Map().Run([&] {
+      const int64_t min = this->IntMin(), max = this->IntMax();
+      std::vector<int64_t> bounded;
+      for (int64_t v : validValues_)
+        if (v >= min && v <= max) bounded.push_back(v);
+      return bounded;
+    });
+  }
+  const std::vector<int64_t>* ValidValues() const override { return validValues_.empty() ? nullptr : &validValues_; }
   int64_t GetInc() override {
     return this->Map().Run([&] { return this->IntInc(); });
   }
@@ -63,6 +78,27 @@ class IntegerFace : public Base, public virtual IInteger {
   bool IsValueCacheValid() const override {
     return this->Map().Run([&] { return this->ValueCacheValid(); });
   }
+
+ protected:
+  // ValidValueSet: values separated by ';', ',' or blanks, kept sorted.
+  void ConfigureValidValues(const XmlElement& e, LoadContext& context) {
+    validValues_.clear();
+    std::string_view text = e.text;
+    while (!text.empty()) {
+      const size_t start = text.find_first_not_of("; ,\t\r\n");
+      if (start == std::string_view::npos) break;
+      text.remove_prefix(start);
+      const size_t end = std::min(text.find_first_of("; ,\t\r\n"), text.size());
+      validValues_.push_back(context.ParseInt(e, text.substr(0, end)));
+      text.remove_prefix(end);
+    }
+    if (validValues_.empty()) context.Fail(e, "ValidValueSet has no values");
+    std::sort(validValues_.begin(), validValues_.end());
+    validValues_.erase(std::unique(validValues_.begin(), validValues_.end()), validValues_.end());
+  }
+
+ private:
+  std::vector<int64_t> validValues_;
 };
 
 template <class Base>

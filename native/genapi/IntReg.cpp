@@ -13,6 +13,12 @@ class IntReg final : public IntegerFace<RegisterNode> {
   IntReg(NodeMapImpl& map, const char* name) : IntegerFace(map, name, kCapInteger) {}
   const char* KindName() const override { return "IntReg"; }
 
+  bool Configure(const XmlElement& e, LoadContext& context) override {
+    if (e.id != ElementId::ValidValueSet) return RegisterNode::Configure(e, context);
+    ConfigureValidValues(e, context);
+    return true;
+  }
+
   int64_t ReadInt(bool, bool ignoreCache) override {
     int64_t length = 0;
     const uint8_t* data = Fetch(ignoreCache, length);

@@ -33,8 +33,8 @@ class IntSwissKnife final : public IntegerFace<Node> {
   int64_t ReadInt(bool, bool ignoreCache) override {
     if (cacheValid_ && !ignoreCache) return cached_;
     EvalGuard guard(Map(), this);
-    NodeVariables variables(inputs_.Nodes(), ignoreCache);
-    cached_ = program_.EvaluateInteger(variables);
+    NodeVariables variables(inputs_.Bindings(), ignoreCache);
+    cached_ = program_.Evaluate(variables, Map().formulaScratch_).AsInteger();
     cacheValid_ = valueCacheable_;
     return cached_;
   }

@@ -37,7 +37,8 @@ class Integer final : public IntegerFace<Node> {
         inc_.SetNode(context.Resolve(e, kCapIntegerLike, kLinkRead | kLinkRange));
         return true;
       case ElementId::ValidValueSet:
-        return true;  // kept as a property
+        ConfigureValidValues(e, context);
+        return true;
       default:
         return Node::Configure(e, context);
     }

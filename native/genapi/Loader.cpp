@@ -114,6 +114,7 @@ void Loader::Load(std::string buffer, bool utf8) {
   current_ = nullptr;
   BuildGraph();
   ComputeCaching();
+  map_.formulaScratch_.Allocate();
   map_.loaded_ = true;
 }
 

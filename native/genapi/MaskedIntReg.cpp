@@ -29,6 +29,9 @@ class MaskedIntReg final : public IntegerFace<RegisterNode> {
         lsb_ = context.ParseInt(e);
         hasBits_ = true;
         return true;
+      case ElementId::ValidValueSet:
+        ConfigureValidValues(e, context);
+        return true;
       case ElementId::MSB:
         msb_ = context.ParseInt(e);
         hasBits_ = true;

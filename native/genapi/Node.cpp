@@ -118,6 +118,12 @@ void Node::VerifyInt(int64_t value) {
   if (value > max)
     GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE,
                  "Value " + std::to_string(value) + " must be smaller than or equal " + std::to_string(max));
+  if (const std::vector<int64_t>* valid = ValidValues()) {
+    if (!std::binary_search(valid->begin(), valid->end(), value))
+      GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE,
+                   "Value " + std::to_string(value) + " is not in the set of valid values");
+    return;
+  }
   const int64_t inc = IntInc();
   // The difference is taken unsigned so that a range spanning all of int64 cannot overflow.
   if (inc > 1 && (static_cast<uint64_t>(value) - static_cast<uint64_t>(min)) % static_cast<uint64_t>(inc) != 0)

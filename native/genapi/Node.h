@@ -155,6 +155,8 @@ class Node : public virtual INode {
 
   // The value range checks of verified reads and writes (GENICAM_ERR_OUT_OF_RANGE).
   void VerifyInt(int64_t value);
+  // The list of valid values (ValidValueSet), ascending; nullptr for none.
+  virtual const std::vector<int64_t>* ValidValues() const { return nullptr; }
   void VerifyFloat(double value);
 
   // Access mode, with the map's lock held; cached where that is safe.

@@ -3,6 +3,9 @@
 #include "genapi/Port.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <pthread.h>
 
 namespace Kestravon::GenApi::Detail {
 
@@ -198,6 +201,41 @@ void NodeMapImpl::Dispatch(bool failed) {
     if (--dispatching_ == 0) PurgeDeadRegistrations();
   }
   if (first && !failed) std::rethrow_exception(first);
+}
+
+namespace {
+
+// Room left on the machine stack below which evaluation stops nesting: enough
+// to raise and unwind the error, with its message, and to finish the call.
+constexpr uintptr_t kStackReserve = 64 * 1024;
+
+// The lowest address the calling thread's stack may grow to, plus the
+// reserve; 0 when the thread's stack cannot be found.
+uintptr_t StackFloor() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* low = nullptr;
+  size_t size = 0;
+  const int failed = pthread_attr_getstack(&attributes, &low, &size);
+  pthread_attr_destroy(&attributes);
+  if (failed != 0 || low == nullptr) return 0;
+  return reinterpret_cast<uintptr_t>(low) + std::min<uintptr_t>(kStackReserve, size / 2);
+}
+
+// The calling thread's StackFloor(), with the low bit set once it is known.
+thread_local uintptr_t tStackFloor = 0;
+
+}  // namespace
+
+bool NodeMapImpl::MachineStackLow() {
+  if (tStackFloor == 0) tStackFloor = StackFloor() | 1;
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < tStackFloor;
+}
+
+void NodeMapImpl::ThrowStackLow(const Node* node) const {
+  throw Exception(__LINE__, __FILE__, __func__,
+                  PathMessage(node, "Node references nest deeper than this thread's stack allows").c_str(),
+                  GENICAM_ERR_RUN_TIME);
 }
 
 void NodeMapImpl::ThrowTooDeep(const Node* node) const {

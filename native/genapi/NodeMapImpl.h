@@ -17,6 +17,7 @@
 
 #include "genapi/Arena.h"
 #include "genapi/Node.h"
+#include "genapi/formula/Formula.h"
 
 #include <array>
 #include <exception>
@@ -87,10 +88,13 @@ class NodeMapImpl {
   const GenICam::gcstring& DeviceName() const { return deviceName_; }
   bool Loaded() const { return loaded_; }
 
-  // Depth of internal evaluation, bounded by kMaxReferenceDepth; the stack of
-  // nodes being evaluated makes error messages read like a path.
+  // Depth of internal evaluation, bounded by kMaxReferenceDepth and, past a
+  // few levels, by the machine stack the calling thread has left (threads
+  // with small stacks run out before the depth cap); the stack of nodes being
+  // evaluated makes error messages read like a path.
   void PushEvaluation(const Node* node) {
     if (evalDepth_ >= Limits::kMaxReferenceDepth) ThrowTooDeep(node);
+    if (evalDepth_ % kStackCheckDepth == 0 && evalDepth_ != 0 && MachineStackLow()) ThrowStackLow(node);
     evalStack_[evalDepth_++] = node;
   }
   void PopEvaluation() { --evalDepth_; }
@@ -104,6 +108,8 @@ class NodeMapImpl {
   std::vector<PortNode*> ports_;
   std::vector<Poller> pollers_;
   Arena arena_;
+  // Value stacks of large formulas, reserved while loading (see Scratch).
+  Formula::Scratch formulaScratch_;
   DeviceInformation info_;
   bool loaded_ = false;
 
@@ -147,6 +153,12 @@ class NodeMapImpl {
   }
   void PurgeDeadRegistrations();
   [[noreturn]] void ThrowTooDeep(const Node* node) const;
+  [[noreturn]] void ThrowStackLow(const Node* node) const;
+  static bool MachineStackLow();
+
+  // The machine stack is checked every this many levels of evaluation: far
+  // less than the reserve it keeps is used in between.
+  static constexpr uint32_t kStackCheckDepth = 16;
 
   INodeMap* outer_;
   GenICam::gcstring deviceName_;

@@ -34,8 +34,8 @@ class SwissKnife final : public FloatFace<Node> {
   double ReadFloat(bool, bool ignoreCache) override {
     if (cacheValid_ && !ignoreCache) return cached_;
     EvalGuard guard(Map(), this);
-    NodeVariables variables(inputs_.Nodes(), ignoreCache);
-    cached_ = program_.EvaluateFloat(variables);
+    NodeVariables variables(inputs_.Bindings(), ignoreCache);
+    cached_ = program_.Evaluate(variables, Map().formulaScratch_).AsFloat();
     cacheValid_ = valueCacheable_;
     return cached_;
   }

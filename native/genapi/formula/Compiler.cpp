@@ -20,7 +20,10 @@ namespace Kestravon::GenApi::Formula {
 // after it is complete (when the operator leaves the stack).
 
 Compiler::Compiler(std::string_view formula, const Definitions& definitions, Mode mode)
-    : definitions_(definitions), mode_(mode), expressionOrigins_(definitions.expressions.size(), 0) {
+    : definitions_(definitions),
+      mode_(mode),
+      expressionOrigins_(definitions.expressions.size(), 0),
+      variableCount_(static_cast<uint32_t>(definitions.variables.size())) {
   program_.text_ = std::string(formula);
   program_.mode_ = mode;
   // Constants first, then Expressions, then variables; emplace keeps the first of a name.
@@ -90,6 +93,24 @@ void Compiler::NumberOperand(const Token& token) {
 
 void Compiler::NameOperand(const Token& token) {
   const auto found = names_.find(token.text);
+  std::optional<NameMeaning> meaning;
+  if (found == names_.end() && definitions_.resolve) {
+    try {
+      meaning = definitions_.resolve(token.text);
+    } catch (const Exception& error) {
+      Fail(token, error.GetErrorMessage());
+    }
+  }
+  if (meaning) {
+    if (meaning->isLiteral) {
+      EmitLiteral(meaning->literal);
+    } else {
+      if (meaning->variable >= variableCount_) variableCount_ = meaning->variable + 1;
+      Emit(Op::Read, 1, meaning->variable);
+    }
+    expectOperand_ = false;
+    return;
+  }
   if (found == names_.end()) {
     if (token.text == "PI")
       EmitLiteral(mode_ == Mode::Integer ? Value::Int(3) : Value::Float(std::numbers::pi));
@@ -286,7 +307,7 @@ void Compiler::Finish() {
   Emit(Op::End, 0);
   auto& code = program_.code_;
   // A variable read by more than one instruction is read once, into a slot.
-  std::vector<uint32_t> reads(definitions_.variables.size(), 0);
+  std::vector<uint32_t> reads(variableCount_, 0);
   for (const Instruction& in : code)
     if (in.op == Op::Read) ++reads[in.arg];
   std::vector<uint32_t> slots(reads.size(), 0);

@@ -80,6 +80,7 @@ class Compiler {
   std::vector<Pending> pending_;
   // Origin::source of each Expression once it has one (0 = none yet).
   std::vector<uint32_t> expressionOrigins_;
+  uint32_t variableCount_;  // the defined variables and those resolve() added
   bool expectOperand_ = true;
   uint32_t depth_ = 0;
   uint32_t tokens_ = 0;

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,10 +49,20 @@ enum class Mode { Integer, Float };
 // The names a formula may use besides PI and E. Index of a variable = its position in `variables`.
 // A name is looked up among the constants, then the expressions, then the
 // variables; within one kind the first entry of a name wins.
+// What a name unknown to the definitions stands for, when the caller knows it:
+// a variable (index at or past the defined ones) or a fixed value.
+struct NameMeaning {
+  bool isLiteral = false;
+  uint32_t variable = 0;
+  Value literal;
+};
+
 struct Definitions {
   std::vector<std::string> variables;                            // pVariable names, and TO / FROM for converters
   std::vector<std::pair<std::string, std::string>> constants;    // <Constant Name="N">text</Constant>
   std::vector<std::pair<std::string, std::string>> expressions;  // <Expression Name="N">formula</Expression>
+  // Asked for names not defined above (before PI and E); may throw to refuse one.
+  std::function<std::optional<NameMeaning>(std::string_view name)> resolve;
 };
 
 // Supplies variable values during one evaluation; called lazily, at most once per variable per evaluation.
@@ -59,6 +72,30 @@ class IVariableSource {
 
  protected:
   ~IVariableSource() = default;
+};
+
+class Program;
+
+// Value stacks of the programs too large for a small frame on the machine
+// stack. One evaluation takes a region and gives it back when it ends, so
+// evaluations nested through variables stack their regions here instead of
+// on the machine stack. Sized before use from the programs that may run over
+// it; never grows during evaluation. Not thread-safe: its owner serialises
+// the evaluations (a node map's lock).
+class Scratch {
+ public:
+  // Makes room for one evaluation of the program (nothing for small ones).
+  void Reserve(const Program& program);
+  // Allocates what Reserve asked for; call before the first evaluation.
+  void Allocate();
+  size_t MemoryBytes() const { return capacity_ * sizeof(int64_t); }
+
+ private:
+  friend class Program;
+  std::unique_ptr<std::byte[]> storage_;
+  size_t reserved_ = 0;  // in 8-byte entries
+  size_t capacity_ = 0;
+  size_t top_ = 0;
 };
 
 class Program {
@@ -77,6 +114,11 @@ class Program {
   // LN(-1), ASIN(2), (-8) ** 0.5); exceptions thrown by the variable source pass through unchanged.
   // Allocates nothing on the heap. Safe to call from several threads at once.
   Value Evaluate(IVariableSource& variables) const;
+  // The same with the value stack of a large program in scratch, so the
+  // machine stack holds only a small frame per evaluation. Fails with
+  // GENICAM_ERR_RUN_TIME when scratch has no room left (evaluations nested
+  // beyond what it was sized for, as in a cycle of formulas).
+  Value Evaluate(IVariableSource& variables, Scratch& scratch) const;
   int64_t EvaluateInteger(IVariableSource& variables) const { return Evaluate(variables).AsInteger(); }
   double EvaluateFloat(IVariableSource& variables) const { return Evaluate(variables).AsFloat(); }
 
@@ -88,10 +130,25 @@ class Program {
  private:
   friend class Compiler;
 
-  template <class Math, size_t kStack, size_t kCached>
-  typename Math::Number Run(IVariableSource& variables) const;
+  friend class Scratch;
+
+  // Entries of value stack and variable slots a large program needs.
+  size_t ScratchEntries() const;
+  // Most formulas fit a small frame; the others get one sized for the limits, or scratch.
+  static constexpr size_t kSmallStack = 16;
+  static constexpr size_t kSmallCached = 8;
+  bool FitsSmallFrame() const { return stackDepth_ <= kSmallStack && cachedVariables_ <= kSmallCached; }
   template <class Math>
-  typename Math::Number Dispatch(IVariableSource& variables) const;
+  typename Math::Number Run(IVariableSource& variables, typename Math::Number* stack, typename Math::Number* cached,
+                            uint64_t* isCached) const;
+  template <class Math, size_t kStack, size_t kCached>
+  typename Math::Number RunInFrame(IVariableSource& variables) const;
+  template <class Math>
+  typename Math::Number RunLarge(IVariableSource& variables) const;
+  template <class Math>
+  typename Math::Number RunInScratch(IVariableSource& variables, Scratch* scratch) const;
+  template <class Math>
+  typename Math::Number Dispatch(IVariableSource& variables, Scratch* scratch) const;
   [[noreturn]] void Fail(const Instruction& instruction, Fault fault) const;
 
   std::string text_;

@@ -7,17 +7,16 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/Limits.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace Kestravon::GenApi::Formula {
 
 namespace {
-
-// Most formulas fit a small frame; the others get one sized for the limits.
-constexpr size_t kSmallStack = 16;
-constexpr size_t kSmallCached = 8;
 
 template <class T>
 size_t HeapBytes(const std::vector<T>& v) {
@@ -31,15 +30,31 @@ size_t HeapBytes(const std::string& s) {
 
 }  // namespace
 
-// The value stack and the slots of variables read more than once live in the
-// caller's stack frame; `sp` points one past the top.
-template <class Math, size_t kStack, size_t kCached>
-typename Math::Number Program::Run(IVariableSource& variables) const {
+size_t Program::ScratchEntries() const {
+  // Value stack, variable slots, and the bits saying which slots are filled.
+  return size_t{stackDepth_} + cachedVariables_ + (cachedVariables_ + 63) / 64;
+}
+
+void Scratch::Reserve(const Program& program) {
+  if (!program.code_.empty() && !program.FitsSmallFrame()) reserved_ += program.ScratchEntries();
+}
+
+void Scratch::Allocate() {
+  if (reserved_ == capacity_) return;
+  storage_ = std::make_unique<std::byte[]>(reserved_ * sizeof(int64_t));
+  capacity_ = reserved_;
+  top_ = 0;
+}
+
+// Runs over the given value stack (`sp` points one past its top) and slots
+// for the variables read more than once (isCached marks the filled ones).
+template <class Math>
+[[gnu::always_inline]] inline typename Math::Number Program::Run(IVariableSource& variables,
+                                                                 typename Math::Number* stack,
+                                                                 typename Math::Number* cached,
+                                                                 uint64_t* isCached) const {
   using Number = typename Math::Number;
-  std::array<Number, kStack> stack;
-  std::array<Number, kCached> cached;
-  std::array<uint64_t, (kCached + 63) / 64> isCached{};
-  Number* sp = stack.data();
+  Number* sp = stack;
   const Instruction* const code = code_.data();
   const Instruction* ip = code;
   Fault fault = Fault::None;
@@ -126,17 +141,64 @@ typename Math::Number Program::Run(IVariableSource& variables) const {
   }
 }
 
+// The large frame is kept out of Dispatch's own frame (see Dispatch).
+template <class Math, size_t kStack, size_t kCached>
+typename Math::Number Program::RunInFrame(IVariableSource& variables) const {
+  using Number = typename Math::Number;
+  std::array<Number, kStack> stack;
+  std::array<Number, kCached> cached;
+  std::array<uint64_t, (kCached + 63) / 64> isCached{};
+  return Run<Math>(variables, stack.data(), cached.data(), isCached.data());
+}
+
+// Not inlined, so its frame is only on the stack of evaluations without scratch.
 template <class Math>
-typename Math::Number Program::Dispatch(IVariableSource& variables) const {
-  if (stackDepth_ <= kSmallStack && cachedVariables_ <= kSmallCached)
-    return Run<Math, kSmallStack, kSmallCached>(variables);
-  return Run<Math, Limits::kMaxFormulaStackDepth, Limits::kMaxFormulaVariables>(variables);
+[[gnu::noinline]] typename Math::Number Program::RunLarge(IVariableSource& variables) const {
+  return RunInFrame<Math, Limits::kMaxFormulaStackDepth, Limits::kMaxFormulaVariables>(variables);
+}
+
+// Not inlined either: the frames of nested evaluations stay small.
+template <class Math>
+[[gnu::noinline]] typename Math::Number Program::RunInScratch(IVariableSource& variables, Scratch* scratch) const {
+  using Number = typename Math::Number;
+  static_assert(sizeof(Number) == sizeof(int64_t) && alignof(Number) <= alignof(int64_t));
+  if (!scratch) return RunLarge<Math>(variables);
+  const size_t entries = ScratchEntries();
+  if (scratch->capacity_ - scratch->top_ < entries)
+    KESTRAVON_THROW(GENICAM_ERR_RUN_TIME,
+                    ("Formula '" + text_ + "' evaluated inside itself, or nested too deeply").c_str());
+  // The region is given back however the evaluation ends.
+  struct Region {
+    Scratch& scratch;
+    size_t base;
+    ~Region() { scratch.top_ = base; }
+  } region{*scratch, scratch->top_};
+  std::byte* base = scratch->storage_.get() + region.base * sizeof(int64_t);
+  scratch->top_ += entries;
+  auto* stack = reinterpret_cast<Number*>(base);
+  auto* cached = stack + stackDepth_;
+  auto* isCached = reinterpret_cast<uint64_t*>(cached + cachedVariables_);
+  std::fill(isCached, isCached + (cachedVariables_ + 63) / 64, uint64_t{0});
+  return Run<Math>(variables, stack, cached, isCached);
+}
+
+template <class Math>
+typename Math::Number Program::Dispatch(IVariableSource& variables, Scratch* scratch) const {
+  if (FitsSmallFrame()) [[likely]]
+    return RunInFrame<Math, kSmallStack, kSmallCached>(variables);
+  return RunInScratch<Math>(variables, scratch);
 }
 
 Value Program::Evaluate(IVariableSource& variables) const {
   if (code_.empty()) KESTRAVON_THROW(GENICAM_ERR_LOGICAL, "Formula evaluated before it was compiled");
-  if (mode_ == Mode::Integer) return Value::Int(Dispatch<IntegerMath>(variables));
-  return Value::Float(Dispatch<FloatMath>(variables));
+  if (mode_ == Mode::Integer) return Value::Int(Dispatch<IntegerMath>(variables, nullptr));
+  return Value::Float(Dispatch<FloatMath>(variables, nullptr));
+}
+
+Value Program::Evaluate(IVariableSource& variables, Scratch& scratch) const {
+  if (code_.empty()) KESTRAVON_THROW(GENICAM_ERR_LOGICAL, "Formula evaluated before it was compiled");
+  if (mode_ == Mode::Integer) return Value::Int(Dispatch<IntegerMath>(variables, &scratch));
+  return Value::Float(Dispatch<FloatMath>(variables, &scratch));
 }
 
 void Program::Fail(const Instruction& in, Fault fault) const {

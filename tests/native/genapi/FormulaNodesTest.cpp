@@ -94,3 +94,73 @@ TEST(FormulaNodes, ConverterWithItsOwnVariables) {
 
 }  // namespace
 }  // namespace Kestravon::GenApi::Testing
+
+namespace Kestravon::GenApi::Testing {
+namespace {
+
+// A variable's suffix reads another facet of its node.
+struct SuffixCase {
+  const char* label;
+  const char* variable;  // the pVariable Name (bound to G, or to the enumeration M for Entry)
+  const char* formula;
+  int64_t expected;
+};
+
+const SuffixCase kSuffixCases[] = {
+    {"Value", "G", "G.Value", 6},
+    {"Min", "G", "G.Min", 2},
+    {"Max", "G", "G.Max", 20},
+    {"Inc", "G", "G.Inc", 2},
+    {"AccessMode", "G", "G.AccessMode", RW},
+    {"Visibility", "G", "G.Visibility", Expert},
+    {"CachingMode", "G", "G.CachingMode", WriteThrough},
+    {"PlainAndSuffixedTogether", "G", "G + G.Max - G.Min", 24},
+    {"SuffixInTheVariableName", "G.Max", "G.Max * 2", 40},
+    {"EntryBySymbolic", "M", "M.Entry.Fast", 5},
+    {"EntryComparedWithTheValue", "M", "M = M.Entry.Slow", 1},
+};
+
+std::string SuffixNodes(const SuffixCase& c) {
+  const bool entry = std::string(c.formula).find(".Entry.") != std::string::npos;
+  return std::string(
+             R"(<Integer Name="G"><Visibility>Expert</Visibility><Value>6</Value><Min>2</Min><Max>20</Max><Inc>2</Inc></Integer>
+            <Enumeration Name="M"><EnumEntry Name="Slow"><Value>3</Value></EnumEntry><EnumEntry Name="Fast"><Value>5</Value></EnumEntry><Value>3</Value></Enumeration>
+            <IntSwissKnife Name="K"><pVariable Name=")") +
+         c.variable + "\">" + (entry ? "M" : "G") + "</pVariable><Formula>" + c.formula + "</Formula></IntSwissKnife>";
+}
+
+TEST(FormulaNodes, VariableSuffixesReadFacetsOfTheirNode) {
+  for (const SuffixCase& c : kSuffixCases) {
+    SCOPED_TRACE(c.label);
+    Loaded loaded(SuffixNodes(c));
+    EXPECT_EQ(loaded.Get<IInteger>("K")->GetValue(), c.expected);
+  }
+}
+
+TEST(FormulaNodes, FacetsFollowChangesOfTheirNode) {
+  Loaded loaded(R"(<Integer Name="Top"><Value>9</Value></Integer>
+      <Integer Name="G"><Value>1</Value><pMax>Top</pMax></Integer>
+      <IntSwissKnife Name="K"><pVariable Name="G">G</pVariable><Formula>G.Max - G</Formula></IntSwissKnife>)");
+  auto* knife = loaded.Get<IInteger>("K");
+  EXPECT_EQ(knife->GetValue(), 8);
+  loaded.Get<IInteger>("Top")->SetValue(30);
+  EXPECT_EQ(knife->GetValue(), 29);
+  loaded.Get<IInteger>("G")->SetValue(10);
+  EXPECT_EQ(knife->GetValue(), 20);
+}
+
+TEST(FormulaNodes, BadSuffixesAreRefusedAtLoad) {
+  const char* const formulas[] = {"G.Entry.Fast", "M.Entry.Medium", "G.Colour", "H.Max"};
+  for (const char* formula : formulas) {
+    SCOPED_TRACE(formula);
+    EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([&] {
+                Loaded loaded(R"(<Integer Name="G"><Value>1</Value></Integer>
+                  <Enumeration Name="M"><EnumEntry Name="Slow"><Value>3</Value></EnumEntry><Value>3</Value></Enumeration>
+                  <IntSwissKnife Name="K"><pVariable Name="G">G</pVariable><pVariable Name="M">M</pVariable><Formula>)" +
+                              std::string(formula) + "</Formula></IntSwissKnife>");
+              }));
+  }
+}
+
+}  // namespace
+}  // namespace Kestravon::GenApi::Testing

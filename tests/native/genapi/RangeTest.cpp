@@ -98,3 +98,59 @@ TEST(Range, DescriptiveElements) {
 
 }  // namespace
 }  // namespace Kestravon::GenApi::Testing
+
+namespace Kestravon::GenApi::Testing {
+namespace {
+
+// ValidValueSet makes the increment a list: the list is read back sorted, bounded
+// by Min and Max on request, and a verified write of a value off the list fails.
+struct ValidValueCase {
+  const char* label;
+  const char* node;  // a node named V with ValidValueSet 8;1;2;4 (in some spelling) and value 2
+};
+
+const ValidValueCase kValidValueCases[] = {
+    {"Integer",
+     R"(<Integer Name="V"><Value>2</Value><Min>0</Min><Max>4</Max><ValidValueSet>8;1;2;4</ValidValueSet></Integer>)"},
+    {"IntegerSpacedAndRepeated",
+     R"(<Integer Name="V"><Value>2</Value><Min>0</Min><Max>4</Max><ValidValueSet> 4, 2 ,1 8;8 </ValidValueSet></Integer>)"},
+    {"MaskedIntReg",
+     R"(<MaskedIntReg Name="V"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><LSB>0</LSB><MSB>7</MSB><ValidValueSet>1;2;4;8</ValidValueSet></MaskedIntReg>)"},
+    {"IntReg",
+     R"(<IntReg Name="V"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><ValidValueSet>1;2;4;8</ValidValueSet></IntReg>)"},
+};
+
+TEST(ValidValueSet, ListsTheValuesAndRefusesOthers) {
+  for (const ValidValueCase& c : kValidValueCases) {
+    SCOPED_TRACE(c.label);
+    Loaded loaded(c.node);
+    loaded.port.SetU32(0, 2);
+    auto* v = loaded.Get<IInteger>("V");
+    EXPECT_EQ(v->GetIncMode(), listIncrement);
+    EXPECT_EQ(v->GetListOfValidValues(false), (std::vector<int64_t>{1, 2, 4, 8}));
+    const std::vector<int64_t> bounded = v->GetListOfValidValues(true);
+    for (int64_t value : bounded) EXPECT_TRUE(value >= v->GetMin() && value <= v->GetMax()) << value;
+    v->SetValue(4);
+    EXPECT_EQ(v->GetValue(), 4);
+    for (int64_t bad : {3, 5, 0}) EXPECT_EQ(Code(GENICAM_ERR_OUT_OF_RANGE), ErrorOf([&] { v->SetValue(bad); })) << bad;
+    EXPECT_EQ(v->GetValue(), 4);
+  }
+}
+
+TEST(ValidValueSet, BoundedListFollowsMax) {
+  Loaded loaded(
+      R"(<Integer Name="V"><Value>2</Value><Min>0</Min><Max>4</Max><ValidValueSet>8;1;2;4</ValidValueSet></Integer>)");
+  EXPECT_EQ(loaded.Get<IInteger>("V")->GetListOfValidValues(), (std::vector<int64_t>{1, 2, 4}));
+  Loaded plain(R"(<Integer Name="P"><Value>2</Value></Integer>)");
+  EXPECT_EQ(plain.Get<IInteger>("P")->GetIncMode(), fixedIncrement);
+  EXPECT_TRUE(plain.Get<IInteger>("P")->GetListOfValidValues().empty());
+  EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([] {
+              Loaded bad(R"(<Integer Name="V"><Value>2</Value><ValidValueSet>1;two</ValidValueSet></Integer>)");
+            }));
+  EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([] {
+              Loaded bad(R"(<Integer Name="V"><Value>2</Value><ValidValueSet> ; </ValidValueSet></Integer>)");
+            }));
+}
+
+}  // namespace
+}  // namespace Kestravon::GenApi::Testing

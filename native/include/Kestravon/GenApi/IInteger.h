@@ -5,6 +5,7 @@
 #include <Kestravon/GenApi/IValue.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace Kestravon::GenApi {
 
@@ -17,6 +18,12 @@ struct IInteger : virtual IValue {
   virtual int64_t GetMax() = 0;
   virtual EIncMode GetIncMode() = 0;
   virtual int64_t GetInc() = 0;
+  // The values a node with listIncrement takes, ascending; with Bounded only
+  // those within Min and Max. Empty for other nodes.
+  virtual std::vector<int64_t> GetListOfValidValues(bool Bounded = true) {
+    (void)Bounded;
+    return {};
+  }
   virtual ERepresentation GetRepresentation() = 0;
   virtual GenICam::gcstring GetUnit() const = 0;
 };
