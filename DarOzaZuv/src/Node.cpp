@@ -170,7 +170,11 @@ std::vector<std::shared_ptr<IValue>> Node::FeatureList(bool selected) const {
   std::vector<std::shared_ptr<IValue>> features(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     native::INode* node = list[i] != nullptr ? list[i]->GetNode() : nullptr;
-    features[i] = std::dynamic_pointer_cast<IValue>(Cached(node));
+    const std::shared_ptr<INode> cached = Cached(node);
+    features[i] = std::dynamic_pointer_cast<IValue>(cached);
+    // A name the map does not resolve stays null; a wrapper that is no value
+    // (a port node) is a cast error, not a silent gap in the list.
+    if (cached && !features[i]) throw Runtime::InvalidCastException();
   }
   return features;
 }

@@ -140,6 +140,9 @@ void NodeMap::FillTable() {
       if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) wrappers.push_back(std::move(wrapper));
     } catch (const std::exception& e) {
       Runtime::Trace::WriteLine(e.what());
+    } catch (...) {
+      // A native failure of no known type skips this node all the same.
+      Runtime::Trace::WriteLine(KestravonNET::Detail::kUnknownNativeError);
     }
   }
   nodeDict.clear();

@@ -89,11 +89,12 @@ TEST_F(NodeMaps, ANodeThatCannotBeWrappedIsSkippedWithATraceLine) {
   nativeMap.Add<rec::RecordingInteger>("Good");
   auto& bad = nativeMap.Add<rec::RecordingInteger>("Bad");
   bad.fault = rec::Fault::Standard;  // its representation cannot be read
+  nativeMap.Add<rec::RecordingInteger>("Odd").fault = rec::Fault::Other;  // raises no exception type
   nativeMap.Add<rec::RecordingFloat>("Later");
   testing::internal::CaptureStderr();
   Bind();
   const std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_EQ("recorded failure\n", trace);
+  EXPECT_EQ("recorded failure\nUnknown error in native code\n", trace);
   EXPECT_EQ((std::vector<std::string>{"Cust::Good", "Cust::Later"}), map->Keys());
 }
 

@@ -177,6 +177,17 @@ TEST_F(NodeBase, RelationsYieldTheMapsCachedWrappers) {
   EXPECT_EQ(map, wrapper->NodeMap());
 }
 
+TEST_F(NodeBase, AFeatureThatIsNoValueIsACastError) {
+  auto& selector = nativeMap.Add<rec::RecordingInteger>("PortSelector");
+  auto& port = nativeMap.Add<rec::RecordingPortNode>("Port");
+  auto& gain = nativeMap.Add<rec::RecordingInteger>("Gain");
+  selector.selected = {&gain, &port};
+  Bind();
+  EXPECT_THROW(map->GetNode<Integer>("PortSelector")->SelectedFeatures(), Runtime::InvalidCastException);
+  gain.selecting = {&port};
+  EXPECT_THROW(map->GetNode<Integer>("Gain")->SelectingFeatures(), Runtime::InvalidCastException);
+}
+
 TEST_F(NodeBase, GuardedMembersTranslateWhatTheNativeNodeRaises) {
   auto& native = nativeMap.Add<rec::RecordingNode>("Plain");
   const auto node = std::make_shared<Node>(nullptr, &native);

@@ -76,6 +76,21 @@ TEST_F(LoadedMap, DeviceInformationComesFromTheDescription) {
   const Version engine = map->GenApiVersion();
   EXPECT_GE(engine.Major(), 0);
   (void)map->GenApiBuild();
+
+  // The engine's unsigned 16-bit numbers are kept bit for bit.
+  const auto wide = std::make_shared<KestravonNET::GenApi::NodeMap>();
+  wide->LoadXMLFromString(R"(<?xml version="1.0"?>
+<RegisterDescription ModelName="M" VendorName="V" StandardNameSpace="None"
+  SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0"
+  MajorVersion="65535" MinorVersion="32768" SubMinorVersion="7"
+  xmlns="http://www.genicam.org/GenApi/Version_1_1">
+  <Port Name="Device"/>
+</RegisterDescription>
+)");
+  const Version device = wide->DeviceVersion();
+  EXPECT_EQ(-1, device.Major());
+  EXPECT_EQ(-32768, device.Minor());
+  EXPECT_EQ("-1.-32768.7", device.ToString());
 }
 
 TEST_F(LoadedMap, ValuesTravelThroughTheApplicationPort) {
