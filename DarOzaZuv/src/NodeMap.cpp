@@ -231,8 +231,13 @@ std::shared_ptr<INode> NodeMap::operator[](const std::string& name) const {
     Detail::LogDebug("Node with given name not present: " + name);
     return nullptr;
   }
-  const std::string qualified = ToManaged(node->GetName(true));
-  const auto found = nodeIndex_.find(qualified);
+  // The table is keyed by the converted qualified name; an ASCII name is the
+  // same bytes on both sides, so it is looked up without a converted copy.
+  const Kestravon::GenICam::gcstring nativeName = node->GetName(true);
+  const std::string& nativeText = nativeName.str();
+  const bool ascii = std::all_of(nativeText.begin(), nativeText.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const auto found = ascii ? nodeIndex_.find(nativeText) : nodeIndex_.find(ToManaged(nativeName));
   if (found == nodeIndex_.end()) throw Runtime::KeyNotFoundException();
   return nodeDict[found->second].second;
 }

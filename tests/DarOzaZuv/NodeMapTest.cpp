@@ -144,6 +144,23 @@ TEST_F(NodeMaps, LookupsReturnTheCachedWrapper) {
   (void)gain;
 }
 
+// Names outside ASCII are held in the code page natively and in UTF-8 in the
+// table; the lookup converts in both directions and still finds the wrapper.
+TEST_F(NodeMaps, LookupsConvertNamesOutsideAscii) {
+  nativeMap.Add<rec::RecordingInteger>("Gr\xF6\xDF" "e");
+  nativeMap.Add<rec::RecordingFloat>("Gain");
+  Bind();
+  ASSERT_TRUE(map->ContainsKey("Cust::Größe"));
+  const auto wrapper = (*map)["Größe"];
+  ASSERT_NE(nullptr, wrapper);
+  EXPECT_EQ(wrapper, (*map)["Cust::Größe"]);
+  std::shared_ptr<INode> listed;
+  ASSERT_TRUE(map->TryGetValue("Cust::Größe", listed));
+  EXPECT_EQ(listed, wrapper);
+  EXPECT_NE(wrapper, (*map)["Gain"]);
+  EXPECT_EQ(nullptr, (*map)["Gr\xF6\xDF" "e"]) << "code-page bytes are not UTF-8 text";
+}
+
 TEST_F(NodeMaps, TheDictionaryViewIsReadOnly) {
   nativeMap.Add<rec::RecordingInteger>("Gain");
   Bind();

@@ -47,3 +47,28 @@ TEST(TextHelpers, ANullTextForTheNativeSideIsRefused) {
   const std::string text = "ok";
   EXPECT_EQ("ok", ToNative(&text).str());
 }
+
+// Plain ASCII crosses unchanged in both directions, with the same NUL rules as
+// converted text: C strings end at the first NUL, stored native strings keep it.
+TEST(TextHelpers, AsciiTextCrossesUnchanged) {
+  struct Case {
+    std::string text;
+    std::string toNative;
+    std::string fromNativeString;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"Gain", "Gain", "Gain"},
+      {"Cust::Width_1 ~\x7F", "Cust::Width_1 ~\x7F", "Cust::Width_1 ~\x7F"},
+      {std::string("ab\0cd", 5), "ab", std::string("ab\0cd", 5)},
+      {std::string("\0x", 2), "", std::string("\0x", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toNative);
+    EXPECT_EQ(c.toNative, ToNative(c.text).str());
+    EXPECT_EQ(c.toNative, StringTools::MarshalString(c.text));
+    EXPECT_EQ(c.fromNativeString, ToManaged(Kestravon::GenICam::gcstring(c.text)));
+    EXPECT_EQ(c.toNative, ToManaged(c.text.c_str()));
+    EXPECT_EQ(c.toNative, StringTools::MarshalString(c.text.c_str()));
+  }
+}
