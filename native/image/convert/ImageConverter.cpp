@@ -7,12 +7,11 @@
 #include "image/convert/RowDecoder.h"
 #include "image/convert/RowEncoder.h"
 #include "image/convert/SimdKernels.h"
+#include "image/convert/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Kestravon::Detail {
@@ -39,8 +38,9 @@ std::atomic<unsigned> gThreads{1};
                       .c_str());
 }
 
-// Rows [begin, end) of the image, split into bands the worker threads take;
-// the first failure is rethrown on the caller's thread.
+// Rows [0, rows) of the image, split into one band per thread, run on the
+// library's worker pool with the caller's thread; the first failure is
+// rethrown on the caller's thread.
 template <class Work>
 void ForBands(int64_t rows, int64_t minRowsPerBand, const Work& work) {
   const unsigned threads = std::min<unsigned>(gThreads.load(std::memory_order_relaxed),
@@ -49,22 +49,11 @@ void ForBands(int64_t rows, int64_t minRowsPerBand, const Work& work) {
     work(0, rows);
     return;
   }
-  std::vector<std::thread> pool;
-  std::vector<std::exception_ptr> errors(threads);
   const int64_t per = (rows + threads - 1) / threads;
-  for (unsigned i = 0; i < threads; ++i) {
+  RunParts(threads, [&](unsigned i) {
     const int64_t begin = std::min<int64_t>(rows, per * i), end = std::min<int64_t>(rows, begin + per);
-    pool.emplace_back([&, i, begin, end] {
-      try {
-        work(begin, end);
-      } catch (...) {
-        errors[i] = std::current_exception();
-      }
-    });
-  }
-  for (auto& t : pool) t.join();
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
+    if (begin < end) work(begin, end);
+  });
 }
 
 // Row pointers of each plane of the source at row y.

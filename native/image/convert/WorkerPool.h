@@ -1,0 +1,17 @@
+#pragma once
+// The native library's persistent worker threads, shared by the threaded
+// conversions so a conversion does not pay for starting and joining threads.
+
+#include <functional>
+
+namespace Kestravon::Detail {
+
+// Calls fn(part) once for each part in [0, parts) and returns when all are
+// done. The caller's thread takes parts too, so a call made from inside a
+// part (or from a worker) finishes even when every worker is busy; up to
+// parts - 1 workers help. Calls from several threads at once share the
+// workers. The first exception of a part (in part order) is rethrown here
+// after every part has ended.
+void RunParts(unsigned parts, const std::function<void(unsigned)>& fn);
+
+}  // namespace Kestravon::Detail
