@@ -3,30 +3,13 @@
 #include <cstring>
 
 #include "NodeFixture.h"
+#include "XmlFixture.h"
 
 namespace NodeLayerTest {
 namespace {
 
 // An application port over memory that records the pointer-form calls.
-class PointerPort : public IntPtrPort {
- public:
-  std::vector<uint8_t> memory = std::vector<uint8_t>(64);
-  std::vector<std::pair<int64_t, int64_t>> reads, writes;  // (address, length)
-  std::function<void()> fail;
-
-  void Read(void* buffer, int64_t address, int64_t length) override {
-    reads.emplace_back(address, length);
-    if (fail) fail();
-    std::memcpy(buffer, memory.data() + address, static_cast<size_t>(length));
-  }
-  void Write(const void* buffer, int64_t address, int64_t length) override {
-    writes.emplace_back(address, length);
-    if (fail) fail();
-    std::memcpy(memory.data() + address, buffer, static_cast<size_t>(length));
-  }
-  using IntPtrPort::Read;
-  using IntPtrPort::Write;
-};
+using PointerPort = MemoryPort;
 
 // An application port that implements the array forms.
 class BytesPort : public ArrayPort {
