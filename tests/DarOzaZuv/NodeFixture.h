@@ -84,4 +84,14 @@ class BoundMap : public ::testing::Test {
   std::shared_ptr<KestravonNET::GenApi::NodeMap> map = std::make_shared<KestravonNET::GenApi::NodeMap>();
 };
 
+// A row of a table of node names and the wrapper class each must get.
+struct WrapperKind {
+  const char* name;
+  std::function<bool(const std::shared_ptr<INode>&)> is;
+};
+template <class W>
+std::function<bool(const std::shared_ptr<INode>&)> IsA() {
+  return [](const std::shared_ptr<INode>& n) { return std::dynamic_pointer_cast<W>(n) != nullptr; };
+}
+
 }  // namespace NodeLayerTest

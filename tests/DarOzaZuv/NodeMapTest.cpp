@@ -3,25 +3,12 @@
 #include <cstring>
 
 #include "NodeFixture.h"
+#include "XmlFixture.h"
 
 namespace NodeLayerTest {
 namespace {
 
 constexpr const char* kUnbound = "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
-
-// An application port over a block of memory.
-class MemoryPort : public IntPtrPort {
- public:
-  std::vector<uint8_t> memory = std::vector<uint8_t>(64);
-  void Read(void* buffer, int64_t address, int64_t length) override {
-    std::memcpy(buffer, memory.data() + address, static_cast<size_t>(length));
-  }
-  void Write(const void* buffer, int64_t address, int64_t length) override {
-    std::memcpy(memory.data() + address, buffer, static_cast<size_t>(length));
-  }
-  using IntPtrPort::Read;
-  using IntPtrPort::Write;
-};
 
 class NodeMaps : public BoundMap {};
 
@@ -53,24 +40,13 @@ TEST_F(NodeMaps, TheFactoryChoosesOneWrapperPerNodeInAFixedOrder) {
   nativeMap.Add<rec::RecordingNode>("Plain");
   Bind();
 
-  struct Case {
-    const char* name;
-    std::function<bool(const std::shared_ptr<INode>&)> is;
+  const WrapperKind cases[] = {
+      {"IntReg", IsA<IntReg>()}, {"Int", IsA<Integer>()}, {"StrReg", IsA<StringReg>()}, {"Str", IsA<StringNode>()},
+      {"Enum", IsA<Enumeration>()}, {"EnumEntry_Enum_A", IsA<EnumEntry>()}, {"Bool", IsA<BoolNode>()},
+      {"Cat", IsA<Category>()}, {"FloatReg", IsA<FloatReg>()}, {"Float", IsA<Float>()}, {"Cmd", IsA<Command>()},
+      {"Port", IsA<PortNode>()}, {"Reg", IsA<Register>()},
   };
-  const auto is = [](auto* tag) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    return [](const std::shared_ptr<INode>& n) { return std::dynamic_pointer_cast<T>(n) != nullptr; };
-  };
-  const Case cases[] = {
-      {"IntReg", is((IntReg*)nullptr)},     {"Int", is((Integer*)nullptr)},
-      {"StrReg", is((StringReg*)nullptr)},  {"Str", is((StringNode*)nullptr)},
-      {"Enum", is((Enumeration*)nullptr)},  {"EnumEntry_Enum_A", is((EnumEntry*)nullptr)},
-      {"Bool", is((BoolNode*)nullptr)},     {"Cat", is((Category*)nullptr)},
-      {"FloatReg", is((FloatReg*)nullptr)}, {"Float", is((Float*)nullptr)},
-      {"Cmd", is((Command*)nullptr)},       {"Port", is((PortNode*)nullptr)},
-      {"Reg", is((Register*)nullptr)},
-  };
-  for (const Case& c : cases) {
+  for (const WrapperKind& c : cases) {
     SCOPED_TRACE(c.name);
     const auto node = (*map)[c.name];
     ASSERT_NE(nullptr, node);

@@ -32,23 +32,13 @@ class LoadedMap : public ::testing::Test {
 };
 
 TEST_F(LoadedMap, EveryNodeGetsTheWrapperOfItsKind) {
-  struct Case {
-    const char* name;
-    std::function<bool(const std::shared_ptr<INode>&)> is;
+  const WrapperKind cases[] = {
+      {"Root", IsA<Category>()}, {"Width", IsA<IntReg>()}, {"Gain", IsA<Integer>()}, {"Exposure", IsA<Float>()},
+      {"Enable", IsA<BoolNode>()}, {"Label", IsA<StringReg>()}, {"Start", IsA<Command>()},
+      {"Mode", IsA<Enumeration>()}, {"Block", IsA<Register>()}, {"Device", IsA<PortNode>()},
+      {"EnumEntry_Mode_On", IsA<EnumEntry>()},
   };
-  const auto is = [](auto* tag) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    return [](const std::shared_ptr<INode>& n) { return std::dynamic_pointer_cast<T>(n) != nullptr; };
-  };
-  const Case cases[] = {
-      {"Root", is((Category*)nullptr)},       {"Width", is((IntReg*)nullptr)},
-      {"Gain", is((Integer*)nullptr)},        {"Exposure", is((Float*)nullptr)},
-      {"Enable", is((BoolNode*)nullptr)},     {"Label", is((StringReg*)nullptr)},
-      {"Start", is((Command*)nullptr)},       {"Mode", is((Enumeration*)nullptr)},
-      {"Block", is((Register*)nullptr)},      {"Device", is((PortNode*)nullptr)},
-      {"EnumEntry_Mode_On", is((EnumEntry*)nullptr)},
-  };
-  for (const Case& c : cases) {
+  for (const WrapperKind& c : cases) {
     SCOPED_TRACE(c.name);
     const auto node = (*map)[c.name];
     ASSERT_NE(nullptr, node);
