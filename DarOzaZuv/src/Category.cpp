@@ -11,7 +11,8 @@ using KestravonNET::Detail::NodeCall;
 
 Category::Category(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle)
     : Node(std::move(map), handle), categoryHandle(dynamic_cast<native::ICategory*>(handle)) {
-  if (categoryHandle == nullptr) throw Runtime::InvalidCastException("The given handle is not a valid ICategory object");
+  if (categoryHandle == nullptr)
+    throw Runtime::InvalidCastException("The given handle is not a valid ICategory object");
 }
 
 Category::Category(const std::shared_ptr<INode>& node) : Category(SourceMap(node), SourceHandle(node)) {

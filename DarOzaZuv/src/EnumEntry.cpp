@@ -11,7 +11,8 @@ using KestravonNET::Detail::NodeCall;
 
 EnumEntry::EnumEntry(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle)
     : Node(std::move(map), handle), enumEntryHandle(dynamic_cast<native::IEnumEntry*>(handle)) {
-  if (enumEntryHandle == nullptr) throw Runtime::InvalidCastException("The given handle is not a valid IEnumEntry object");
+  if (enumEntryHandle == nullptr)
+    throw Runtime::InvalidCastException("The given handle is not a valid IEnumEntry object");
 }
 
 EnumEntry::EnumEntry(const std::shared_ptr<INode>& node) : EnumEntry(SourceMap(node), SourceHandle(node)) {

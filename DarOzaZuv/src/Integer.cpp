@@ -13,7 +13,8 @@ using KestravonNET::Detail::NodeCall;
 template <class Base>
 IntegerNode<Base>::IntegerNode(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle)
     : Base(std::move(map), handle), integerNodeHandle(dynamic_cast<native::IInteger*>(handle)) {
-  if (integerNodeHandle == nullptr) throw Runtime::InvalidCastException("The given handle is not a valid IInteger object");
+  if (integerNodeHandle == nullptr)
+    throw Runtime::InvalidCastException("The given handle is not a valid IInteger object");
   asBoolean = Representation() == GenApi::Representation::Boolean;
 }
 

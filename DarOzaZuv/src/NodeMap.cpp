@@ -24,7 +24,8 @@ using KestravonNET::Detail::NodeCall;
 
 namespace {
 
-constexpr const char* kNotInitialized = "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
+constexpr const char* kNotInitialized =
+    "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
 constexpr const char* kDictionaryReadOnly = "Dictionary is read-only.";
 constexpr const char* kCollectionReadOnly = "Collection is read-only.";
 constexpr const char* kDefaultPortName = "Device";
@@ -56,7 +57,8 @@ native::IPort* NativePortOf(const std::shared_ptr<Port>& port) {
 }  // namespace
 
 NodeMap::NodeMap()
-    : callbackBridges_(std::make_shared<Helper::CallbackRegistry>()), liveness_(std::make_shared<Helper::MapLiveness>()) {}
+    : callbackBridges_(std::make_shared<Helper::CallbackRegistry>()),
+      liveness_(std::make_shared<Helper::MapLiveness>()) {}
 
 NodeMap::~NodeMap() {
   liveness_->dead = true;
@@ -199,9 +201,8 @@ void NodeMap::SweepPorts() const {
     } catch (...) {
     }
   }
-  std::erase_if(portDict, [&](const auto& entry) {
-    return std::find(dead.begin(), dead.end(), entry.first) != dead.end();
-  });
+  std::erase_if(portDict,
+                [&](const auto& entry) { return std::find(dead.begin(), dead.end(), entry.first) != dead.end(); });
   const_cast<NodeMap*>(this)->InvalidateNodes();
 }
 
@@ -235,8 +236,8 @@ std::shared_ptr<INode> NodeMap::operator[](const std::string& name) const {
   // same bytes on both sides, so it is looked up without a converted copy.
   const Kestravon::GenICam::gcstring nativeName = node->GetName(true);
   const std::string& nativeText = nativeName.str();
-  const bool ascii = std::all_of(nativeText.begin(), nativeText.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(nativeText.begin(), nativeText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   const auto found = ascii ? nodeIndex_.find(nativeText) : nodeIndex_.find(ToManaged(nativeName));
   if (found == nodeIndex_.end()) throw Runtime::KeyNotFoundException();
   return nodeDict[found->second].second;
@@ -295,7 +296,8 @@ void NodeMap::Connect(const std::shared_ptr<Port>& port, const std::string& name
   native::IPort* nativePort = NativePortOf(port);
   const auto nativeName = ToNative(name);
   NodeCall([&] { nodeMapHandle->Connect(nativePort, nativeName); });
-  const auto same = std::find_if(portDict.begin(), portDict.end(), [&](const auto& entry) { return entry.first == name; });
+  const auto same =
+      std::find_if(portDict.begin(), portDict.end(), [&](const auto& entry) { return entry.first == name; });
   if (same != portDict.end()) {
     same->second = port;
   } else {

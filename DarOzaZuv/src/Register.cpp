@@ -13,7 +13,8 @@ using KestravonNET::Detail::NodeCall;
 
 Register::Register(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle)
     : Node(std::move(map), handle), registerHandle(dynamic_cast<native::IRegister*>(handle)) {
-  if (registerHandle == nullptr) throw Runtime::InvalidCastException("The given handle is not a valid IRegistry object");
+  if (registerHandle == nullptr)
+    throw Runtime::InvalidCastException("The given handle is not a valid IRegistry object");
 }
 
 Register::Register(const std::shared_ptr<INode>& node) : Register(SourceMap(node), SourceHandle(node)) {

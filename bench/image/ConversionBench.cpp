@@ -104,7 +104,9 @@ void BayerEdgeSensing(benchmark::State& s) { Bayer(s, CPA::EDGE_SENSING, cv::COL
 // The other algorithms beside OpenCV's variable number of gradients, for scale.
 void BayerRigorous(benchmark::State& s) { Bayer(s, CPA::RIGOROUS, cv::COLOR_BayerRG2BGR_VNG); }
 void BayerDirectional(benchmark::State& s) { Bayer(s, CPA::DIRECTIONAL_FILTER, cv::COLOR_BayerRG2BGR_VNG); }
-void BayerWeightedDirectional(benchmark::State& s) { Bayer(s, CPA::WEIGHTED_DIRECTIONAL_FILTER, cv::COLOR_BayerRG2BGR_VNG); }
+void BayerWeightedDirectional(benchmark::State& s) {
+  Bayer(s, CPA::WEIGHTED_DIRECTIONAL_FILTER, cv::COLOR_BayerRG2BGR_VNG);
+}
 
 // Nearest neighbour writes its output at about the speed of a copy: beside a
 // memcpy of the BGR8 output's size, for scale.
@@ -129,8 +131,8 @@ void UyvyToBgr(benchmark::State& state) {
   ImagePtr destination = Image::Create();
   cv::Mat uyvy(kHeight, kWidth, CV_8UC2, raw.data()), bgr;
   SideBySide(
-      state, [&] { source->Convert(*destination, PF::BGR8); },
-      [&] { cv::cvtColor(uyvy, bgr, cv::COLOR_YUV2BGR_UYVY); }, "opencv");
+      state, [&] { source->Convert(*destination, PF::BGR8); }, [&] { cv::cvtColor(uyvy, bgr, cv::COLOR_YUV2BGR_UYVY); },
+      "opencv");
 }
 
 // Mono12p to Mono16 beside a memcpy of the output's size.

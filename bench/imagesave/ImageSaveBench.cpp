@@ -108,7 +108,10 @@ std::vector<Case> Cases() {
   return {
       {"JPEG q75", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg75), {cv::IMWRITE_JPEG_QUALITY, 75}},
       {"JPEG q95", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg95), {cv::IMWRITE_JPEG_QUALITY, 95}},
-      {"JPEG q75 progressive", "jpg", ImageFileFormat::Jpeg, Bytes(progressive),
+      {"JPEG q75 progressive",
+       "jpg",
+       ImageFileFormat::Jpeg,
+       Bytes(progressive),
        {cv::IMWRITE_JPEG_QUALITY, 75, cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
       // OpenCV's TIFF compression numbers are the TIFF tags: 5 LZW, 1 none, 8 Adobe Deflate, 32773 PackBits
       // (OpenCV cannot write JPEG-compressed TIFF: its one-row strips do not fit JPEG's blocks).
@@ -119,8 +122,15 @@ std::vector<Case> Cases() {
       {"PNG level 6", "png", ImageFileFormat::Png, Bytes(png6), {cv::IMWRITE_PNG_COMPRESSION, 6}},
       {"PNG level 1", "png", ImageFileFormat::Png, Bytes(png1), {cv::IMWRITE_PNG_COMPRESSION, 1}},
       // OpenCV's rate is 1000 / COMPRESSION_X1000: 62 is about 16:1, 1000 lossless.
-      {"JPEG 2000 16:1", "jp2", ImageFileFormat::Jpeg2000, Bytes(ratio16), {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, 62}},
-      {"JPEG 2000 lossless", "jp2", ImageFileFormat::Jpeg2000, Bytes(lossless),
+      {"JPEG 2000 16:1",
+       "jp2",
+       ImageFileFormat::Jpeg2000,
+       Bytes(ratio16),
+       {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, 62}},
+      {"JPEG 2000 lossless",
+       "jp2",
+       ImageFileFormat::Jpeg2000,
+       Bytes(lossless),
        {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, 1000}},
   };
 }
@@ -177,8 +187,7 @@ void Compare(int rounds) {
   }
   std::printf("%u x %u BGR8, %d rounds, writer threads %u; medians\n", kWidth, kHeight, rounds,
               Detail::WriterThreads());
-  std::printf("%-22s %10s %10s %8s %12s %12s\n", "case", "ours ms", "OpenCV ms", "ratio", "ours bytes",
-              "OpenCV bytes");
+  std::printf("%-22s %10s %10s %8s %12s %12s\n", "case", "ours ms", "OpenCV ms", "ratio", "ours bytes", "OpenCV bytes");
   for (size_t i = 0; i < cases.size(); ++i) {
     const double a = Median(ours[i]);
     const double b = Median(opencv[i]);

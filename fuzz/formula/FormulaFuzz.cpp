@@ -37,8 +37,8 @@ const Definitions& Names() {
     Definitions d;
     d.variables = {"A", "B", "C", "F", "BIG", "MIN", "NAN", "TO", "FROM"};
     d.constants = {{"K", "10"}, {"H", "-0x10"}, {"X", "1.5e3"}, {"BAD", "1 +"}};
-    d.expressions = {{"S", "A + B"},     {"T", "S * C ? S : TO"}, {"L1", "L2 + 1"}, {"L2", "L1"},
-                     {"D", "A / C"},     {"R", "ROUND(F, K)"},    {"P", "(A"},      {"Q", "S,"},
+    d.expressions = {{"S", "A + B"},    {"T", "S * C ? S : TO"}, {"L1", "L2 + 1"}, {"L2", "L1"},
+                     {"D", "A / C"},    {"R", "ROUND(F, K)"},    {"P", "(A"},      {"Q", "S,"},
                      {"N", "-N2 ** 2"}, {"N2", "BIG && MIN"}};
     return d;
   }();

@@ -16,10 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   const auto source = static_cast<PixelFormatEnums>(data[0] % 245);  // a few numbers beyond the table
   const uint64_t width = data[1] % 80, height = data[2] % 40;
-  constexpr PixelFormatEnums kDestinations[] = {PixelFormatEnums::Mono8, PixelFormatEnums::Mono16,
-                                                PixelFormatEnums::RGB8,  PixelFormatEnums::BGR8,
-                                                PixelFormatEnums::BGRa8, PixelFormatEnums::RGB16,
-                                                PixelFormatEnums::YUV422_8};
+  constexpr PixelFormatEnums kDestinations[] = {
+      PixelFormatEnums::Mono8, PixelFormatEnums::Mono16, PixelFormatEnums::RGB8,    PixelFormatEnums::BGR8,
+      PixelFormatEnums::BGRa8, PixelFormatEnums::RGB16,  PixelFormatEnums::YUV422_8};
   const PixelFormatEnums destination = kDestinations[data[3] % 7];
   const auto algorithm = static_cast<ColorProcessingAlgorithm>(data[4] % 10);
   const auto polarization = static_cast<PolarizationAlgorithm>(data[5] % 16);

@@ -165,14 +165,12 @@ const ChunkData& Image::GetChunkData() const { return state_->chunkData; }
 ColorProcessingAlgorithm Image::GetColorProcessing() const { return state_->colorProcessing; }
 
 void Image::SetColorProcessing(ColorProcessingAlgorithm algorithm) {
-  if (!IsAlgorithm(algorithm))
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown colour processing algorithm");
+  if (!IsAlgorithm(algorithm)) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown colour processing algorithm");
   state_->colorProcessing = algorithm;
 }
 
 void Image::SetDefaultColorProcessing(ColorProcessingAlgorithm algorithm) {
-  if (!IsAlgorithm(algorithm))
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown colour processing algorithm");
+  if (!IsAlgorithm(algorithm)) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown colour processing algorithm");
   if (algorithm == ColorProcessingAlgorithm::DEFAULT) algorithm = ColorProcessingAlgorithm::HQ_LINEAR;
   gDefaultColorProcessing.store(static_cast<int32_t>(algorithm));
 }
@@ -184,7 +182,8 @@ ColorProcessingAlgorithm Image::GetDefaultColorProcessing() {
 const char* Image::GetImageStatusDescription(ImageStatus status) {
   switch (status) {
 #define KESTRAVON_IMAGE_STATUS(name, number, text) \
-  case ImageStatus::name: return text;
+  case ImageStatus::name:                          \
+    return text;
 #include <Kestravon/ImageStatus.def>
 #undef KESTRAVON_IMAGE_STATUS
   }

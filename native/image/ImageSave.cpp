@@ -18,16 +18,26 @@ using Detail::SampleLayout;
 
 PixelFormatEnums FormatOf(SampleLayout layout) {
   switch (layout) {
-    case SampleLayout::Mono8: return PixelFormatEnums::Mono8;
-    case SampleLayout::Mono16: return PixelFormatEnums::Mono16;
-    case SampleLayout::RGB8: return PixelFormatEnums::RGB8;
-    case SampleLayout::BGR8: return PixelFormatEnums::BGR8;
-    case SampleLayout::RGBa8: return PixelFormatEnums::RGBa8;
-    case SampleLayout::BGRa8: return PixelFormatEnums::BGRa8;
-    case SampleLayout::RGB16: return PixelFormatEnums::RGB16;
-    case SampleLayout::BGR16: return PixelFormatEnums::BGR16;
-    case SampleLayout::RGBa16: return PixelFormatEnums::RGBa16;
-    case SampleLayout::BGRa16: return PixelFormatEnums::BGRa16;
+    case SampleLayout::Mono8:
+      return PixelFormatEnums::Mono8;
+    case SampleLayout::Mono16:
+      return PixelFormatEnums::Mono16;
+    case SampleLayout::RGB8:
+      return PixelFormatEnums::RGB8;
+    case SampleLayout::BGR8:
+      return PixelFormatEnums::BGR8;
+    case SampleLayout::RGBa8:
+      return PixelFormatEnums::RGBa8;
+    case SampleLayout::BGRa8:
+      return PixelFormatEnums::BGRa8;
+    case SampleLayout::RGB16:
+      return PixelFormatEnums::RGB16;
+    case SampleLayout::BGR16:
+      return PixelFormatEnums::BGR16;
+    case SampleLayout::RGBa16:
+      return PixelFormatEnums::RGBa16;
+    case SampleLayout::BGRa16:
+      return PixelFormatEnums::BGRa16;
   }
   return PixelFormatEnums::UNKNOWN_PIXELFORMAT;
 }
@@ -76,14 +86,26 @@ void Image::Save(const char* fileName, ImageFileFormat format) const {
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, ("Unknown image file format " + std::to_string(n)).c_str());
   SaveImage(*this, fileName, format, nullptr);
 }
-void Image::Save(const char* fileName, const PNGOption& option) const { SaveImage(*this, fileName, ImageFileFormat::Png, &option); }
-void Image::Save(const char* fileName, const PPMOption& option) const { SaveImage(*this, fileName, ImageFileFormat::Ppm, &option); }
-void Image::Save(const char* fileName, const PGMOption& option) const { SaveImage(*this, fileName, ImageFileFormat::Pgm, &option); }
-void Image::Save(const char* fileName, const TIFFOption& option) const { SaveImage(*this, fileName, ImageFileFormat::Tiff, &option); }
-void Image::Save(const char* fileName, const JPEGOption& option) const { SaveImage(*this, fileName, ImageFileFormat::Jpeg, &option); }
+void Image::Save(const char* fileName, const PNGOption& option) const {
+  SaveImage(*this, fileName, ImageFileFormat::Png, &option);
+}
+void Image::Save(const char* fileName, const PPMOption& option) const {
+  SaveImage(*this, fileName, ImageFileFormat::Ppm, &option);
+}
+void Image::Save(const char* fileName, const PGMOption& option) const {
+  SaveImage(*this, fileName, ImageFileFormat::Pgm, &option);
+}
+void Image::Save(const char* fileName, const TIFFOption& option) const {
+  SaveImage(*this, fileName, ImageFileFormat::Tiff, &option);
+}
+void Image::Save(const char* fileName, const JPEGOption& option) const {
+  SaveImage(*this, fileName, ImageFileFormat::Jpeg, &option);
+}
 void Image::Save(const char* fileName, const JPG2Option& option) const {
   SaveImage(*this, fileName, ImageFileFormat::Jpeg2000, &option);
 }
-void Image::Save(const char* fileName, const BMPOption& option) const { SaveImage(*this, fileName, ImageFileFormat::Bmp, &option); }
+void Image::Save(const char* fileName, const BMPOption& option) const {
+  SaveImage(*this, fileName, ImageFileFormat::Bmp, &option);
+}
 
 }  // namespace Kestravon

@@ -40,7 +40,8 @@ uint8_t* ImageState::OwnedMemory(uint64_t size, bool zero) {
       KESTRAVON_THROW(KESTRAVON_ERR_IM_MALLOC, "Image memory does not fit the address space");
     auto* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     if (!block)
-      KESTRAVON_THROW(KESTRAVON_ERR_IM_MALLOC, ("Cannot allocate " + std::to_string(size) + " bytes of image memory").c_str());
+      KESTRAVON_THROW(KESTRAVON_ERR_IM_MALLOC,
+                      ("Cannot allocate " + std::to_string(size) + " bytes of image memory").c_str());
     owned_.reset(block);
     ownedSize_ = size;
   }
@@ -56,7 +57,8 @@ uint8_t* ImageState::OwnedCopyOf(const uint8_t* source, uint64_t size) {
   }
   auto* block = static_cast<uint8_t*>(std::malloc(size));
   if (!block)
-    KESTRAVON_THROW(KESTRAVON_ERR_IM_MALLOC, ("Cannot allocate " + std::to_string(size) + " bytes of image memory").c_str());
+    KESTRAVON_THROW(KESTRAVON_ERR_IM_MALLOC,
+                    ("Cannot allocate " + std::to_string(size) + " bytes of image memory").c_str());
   std::memcpy(block, source, size);
   owned_.reset(block);  // the old block goes only after the copy
   ownedSize_ = size;
@@ -111,11 +113,11 @@ void ImageState::Reset(PixelFormatEnums format, uint64_t newWidth, uint64_t newH
     }
   }
   if (pData && dataSize != kUnknownSize && dataSize < size)
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER,
-                    (std::string("A ") + std::to_string(newWidth) + " x " + std::to_string(newHeight) + " " +
-                     newInfo.name + " image needs " + std::to_string(size) + " bytes; the buffer holds " +
-                     std::to_string(dataSize))
-                        .c_str());
+    KESTRAVON_THROW(
+        KESTRAVON_ERR_INVALID_BUFFER,
+        (std::string("A ") + std::to_string(newWidth) + " x " + std::to_string(newHeight) + " " + newInfo.name +
+         " image needs " + std::to_string(size) + " bytes; the buffer holds " + std::to_string(dataSize))
+            .c_str());
 
   if (pData) {
     LetGoOfMemoryUnlessContains(pData);
@@ -164,10 +166,10 @@ void ImageState::Describe(PixelFormatEnums format, uint64_t newWidth, uint64_t n
   if (!newInfo.HasFixedSize()) newGeometry.imageSize = bufferSize;
   uint64_t needed = 0;
   if (__builtin_add_overflow(newGeometry.imageSize, newYPadding, &needed) || needed > bufferSize)
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER, (std::string("The delivered ") + newInfo.name +
-                                                   " layout needs more than the " + std::to_string(bufferSize) +
-                                                   " bytes of its buffer")
-                                                      .c_str());
+    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER,
+                    (std::string("The delivered ") + newInfo.name + " layout needs more than the " +
+                     std::to_string(bufferSize) + " bytes of its buffer")
+                        .c_str());
   info = &newInfo;
   width = newWidth;
   height = newHeight;

@@ -10,8 +10,9 @@ namespace Kestravon::Detail {
 namespace {
 
 constexpr PixelFormatInfo kFormats[] = {
-#define KESTRAVON_PIXEL_FORMAT(name, code, bpp, kind, arrangement, bits, packing, matrix) \
-  {PixelFormatEnums::name, #name, code, bpp, FormatKind::kind, Arrangement::arrangement, bits, Packing::packing, YuvMatrix::matrix},
+#define KESTRAVON_PIXEL_FORMAT(name, code, bpp, kind, arrangement, bits, packing, matrix)                        \
+  {PixelFormatEnums::name, #name, code, bpp, FormatKind::kind, Arrangement::arrangement, bits, Packing::packing, \
+   YuvMatrix::matrix},
 #include <Kestravon/PixelFormats.def>
 #undef KESTRAVON_PIXEL_FORMAT
 };
@@ -37,9 +38,11 @@ uint64_t CheckedMulAdd(uint64_t a, uint64_t b, uint64_t c, const char* what) {
 
 uint32_t PixelFormatInfo::Components() const {
   switch (arrangement) {
-    case Arrangement::None: return 0;
+    case Arrangement::None:
+      return 0;
     case Arrangement::RGBA:
-    case Arrangement::BGRA: return 4;
+    case Arrangement::BGRA:
+      return 4;
     case Arrangement::RGB:
     case Arrangement::BGR:
     case Arrangement::RGB565:
@@ -50,11 +53,14 @@ uint32_t PixelFormatInfo::Components() const {
     case Arrangement::UYVY:
     case Arrangement::YYUYYV:
     case Arrangement::UYYVYY:
-    case Arrangement::CoordABC: return 3;
+    case Arrangement::CoordABC:
+      return 3;
     case Arrangement::CoordAC:
     case Arrangement::BGRG:
-    case Arrangement::RGBG: return 2;
-    default: return 1;
+    case Arrangement::RGBG:
+      return 2;
+    default:
+      return 1;
   }
 }
 
@@ -65,10 +71,13 @@ uint32_t PixelFormatInfo::Planes() const {
 uint32_t PixelFormatInfo::WidthMultiple() const {
   switch (arrangement) {
     case Arrangement::YUYV:
-    case Arrangement::UYVY: return 2;
+    case Arrangement::UYVY:
+      return 2;
     case Arrangement::YYUYYV:
-    case Arrangement::UYYVYY: return 4;
-    default: return 1;
+    case Arrangement::UYYVYY:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -96,17 +105,16 @@ const PixelFormatInfo* FindPixelFormatByCode(uint64_t code) {
 
 ImageGeometry ComputeGeometry(const PixelFormatInfo& info, uint64_t width, uint64_t height, uint64_t xPadding) {
   if (width > Limits::kMaxImageWidth || height > Limits::kMaxImageHeight)
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER,
-                    ("Image geometry " + std::to_string(width) + " x " + std::to_string(height) +
-                     " exceeds the limit of " + std::to_string(Limits::kMaxImageWidth) + " x " +
-                     std::to_string(Limits::kMaxImageHeight))
-                        .c_str());
+    KESTRAVON_THROW(
+        KESTRAVON_ERR_INVALID_PARAMETER,
+        ("Image geometry " + std::to_string(width) + " x " + std::to_string(height) + " exceeds the limit of " +
+         std::to_string(Limits::kMaxImageWidth) + " x " + std::to_string(Limits::kMaxImageHeight))
+            .c_str());
   if (width % info.WidthMultiple() != 0)
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, (std::string("The width of a ") + info.name +
-                                                      " image must be a multiple of " +
-                                                      std::to_string(info.WidthMultiple()) + ", not " +
-                                                      std::to_string(width))
-                                                         .c_str());
+    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER,
+                    (std::string("The width of a ") + info.name + " image must be a multiple of " +
+                     std::to_string(info.WidthMultiple()) + ", not " + std::to_string(width))
+                        .c_str());
   ImageGeometry g;
   g.planes = info.Planes();
   const uint64_t bitsPerPlanePixel = info.bitsPerPixel / g.planes;

@@ -9,15 +9,56 @@
 namespace Kestravon::Detail {
 
 enum class FormatKind : uint8_t {
-  Mono, Bayer, Color, Planar, Yuv, Polarized, Raw, Coord3D, Coord3DPlanar, Confidence, BiColor, Scf, Jpeg, None
+  Mono,
+  Bayer,
+  Color,
+  Planar,
+  Yuv,
+  Polarized,
+  Raw,
+  Coord3D,
+  Coord3DPlanar,
+  Confidence,
+  BiColor,
+  Scf,
+  Jpeg,
+  None
 };
 
 enum class Arrangement : uint8_t {
-  None, Grey, SignedGrey, R, G, B, RGB, BGR, RGBA, BGRA, RGB565, BGR565,
-  GR, RG, GB, BG,
-  YUV, UYV, YUYV, UYVY, YYUYYV, UYYVYY,
-  CoordABC, CoordAC, CoordA, CoordB, CoordC,
-  BGRG, RGBG, WBWG, WGWB, WGWR, WRWG
+  None,
+  Grey,
+  SignedGrey,
+  R,
+  G,
+  B,
+  RGB,
+  BGR,
+  RGBA,
+  BGRA,
+  RGB565,
+  BGR565,
+  GR,
+  RG,
+  GB,
+  BG,
+  YUV,
+  UYV,
+  YUYV,
+  UYVY,
+  YYUYYV,
+  UYYVYY,
+  CoordABC,
+  CoordAC,
+  CoordA,
+  CoordB,
+  CoordC,
+  BGRG,
+  RGBG,
+  WBWG,
+  WGWB,
+  WGWR,
+  WRWG
 };
 
 enum class Packing : uint8_t { Unpacked, GevPacked, Lsb, Lsb32, Word565, Float, Compressed };
@@ -56,10 +97,10 @@ const PixelFormatInfo& PixelFormatInfoOf(PixelFormatEnums format);
 const PixelFormatInfo* FindPixelFormatByCode(uint64_t code);
 
 struct ImageGeometry {
-  uint64_t rowBytes = 0;   // bytes of one row of pixels of one plane
-  uint64_t stride = 0;     // rowBytes plus the row padding
-  uint64_t planeBytes = 0; // stride * height
-  uint64_t imageSize = 0;  // planeBytes * planes
+  uint64_t rowBytes = 0;    // bytes of one row of pixels of one plane
+  uint64_t stride = 0;      // rowBytes plus the row padding
+  uint64_t planeBytes = 0;  // stride * height
+  uint64_t imageSize = 0;   // planeBytes * planes
   uint32_t planes = 1;
 };
 

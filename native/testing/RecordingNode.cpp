@@ -10,10 +10,14 @@ namespace Kestravon::Testing {
 
 void RaiseFault(Fault fault, Error code) {
   switch (fault) {
-    case Fault::None: return;
-    case Fault::Native: throw Exception(7, "RecordingNode.cpp", "Record", "recorded native failure", code);
-    case Fault::Standard: throw std::runtime_error("recorded failure");
-    case Fault::Other: throw 42;
+    case Fault::None:
+      return;
+    case Fault::Native:
+      throw Exception(7, "RecordingNode.cpp", "Record", "recorded native failure", code);
+    case Fault::Standard:
+      throw std::runtime_error("recorded failure");
+    case Fault::Other:
+      throw 42;
   }
 }
 
@@ -31,7 +35,8 @@ void RecordingNodeBase::Record(Call call) const {
 }
 
 int RecordingNodeBase::Count(const std::string& operation) const {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.operation == operation; }));
+  return static_cast<int>(
+      std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.operation == operation; }));
 }
 
 const Call* RecordingNodeBase::Last(const std::string& operation) const {
@@ -110,7 +115,9 @@ bool RecordingNodeBase::GetProperty(const GenICam::gcstring& PropertyName, GenIC
   return false;
 }
 
-void RecordingNodeBase::ImposeAccessMode(GenApi::EAccessMode mode) { Record({"ImposeAccessMode", false, false, 0, mode}); }
+void RecordingNodeBase::ImposeAccessMode(GenApi::EAccessMode mode) {
+  Record({"ImposeAccessMode", false, false, 0, mode});
+}
 
 void RecordingNodeBase::ImposeVisibility(GenApi::EVisibility visibility) {
   Record({"ImposeVisibility", false, false, 0, visibility});

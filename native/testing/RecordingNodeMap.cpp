@@ -8,7 +8,8 @@ RecordingNodeMap::~RecordingNodeMap() = default;
 
 RecordingEnumEntry& RecordingNodeMap::AddEntry(RecordingEnumeration& enumeration, const std::string& symbolic,
                                                int64_t value) {
-  RecordingEnumEntry& entry = Add<RecordingEnumEntry>("EnumEntry_" + enumeration.name + "_" + symbolic, symbolic, value);
+  RecordingEnumEntry& entry =
+      Add<RecordingEnumEntry>("EnumEntry_" + enumeration.name + "_" + symbolic, symbolic, value);
   enumeration.entries.push_back(&entry);
   return entry;
 }

@@ -17,8 +17,9 @@ TEST_F(NodeMaps, ANewMapIsUnbound) {
   EXPECT_TRUE(map->IsReadOnly());
   EXPECT_FALSE(map->Disposed());
   const std::vector<std::function<void()>> checked = {
-      [&] { map->Count(); }, [&] { (*map)["Gain"]; }, [&] { map->InvalidateNodes(); }, [&] { map->Poll(1); },
-      [&] { map->ModelName(); }, [&] { map->GetNode<IInteger>("Gain"); }, [&] { map->begin(); },
+      [&] { map->Count(); }, [&] { (*map)["Gain"]; },   [&] { map->InvalidateNodes(); },
+      [&] { map->Poll(1); }, [&] { map->ModelName(); }, [&] { map->GetNode<IInteger>("Gain"); },
+      [&] { map->begin(); },
   };
   for (const auto& act : checked) EXPECT_EQ(kUnbound, MessageOf<Runtime::InvalidOperationException>(act));
 }
@@ -41,10 +42,11 @@ TEST_F(NodeMaps, TheFactoryChoosesOneWrapperPerNodeInAFixedOrder) {
   Bind();
 
   const WrapperKind cases[] = {
-      {"IntReg", IsA<IntReg>()}, {"Int", IsA<Integer>()}, {"StrReg", IsA<StringReg>()}, {"Str", IsA<StringNode>()},
-      {"Enum", IsA<Enumeration>()}, {"EnumEntry_Enum_A", IsA<EnumEntry>()}, {"Bool", IsA<BoolNode>()},
-      {"Cat", IsA<Category>()}, {"FloatReg", IsA<FloatReg>()}, {"Float", IsA<Float>()}, {"Cmd", IsA<Command>()},
-      {"Port", IsA<PortNode>()}, {"Reg", IsA<Register>()},
+      {"IntReg", IsA<IntReg>()},  {"Int", IsA<Integer>()},      {"StrReg", IsA<StringReg>()},
+      {"Str", IsA<StringNode>()}, {"Enum", IsA<Enumeration>()}, {"EnumEntry_Enum_A", IsA<EnumEntry>()},
+      {"Bool", IsA<BoolNode>()},  {"Cat", IsA<Category>()},     {"FloatReg", IsA<FloatReg>()},
+      {"Float", IsA<Float>()},    {"Cmd", IsA<Command>()},      {"Port", IsA<PortNode>()},
+      {"Reg", IsA<Register>()},
   };
   for (const WrapperKind& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +66,7 @@ TEST_F(NodeMaps, TheFactoryChoosesOneWrapperPerNodeInAFixedOrder) {
 TEST_F(NodeMaps, ANodeThatCannotBeWrappedIsSkippedWithATraceLine) {
   nativeMap.Add<rec::RecordingInteger>("Good");
   auto& bad = nativeMap.Add<rec::RecordingInteger>("Bad");
-  bad.fault = rec::Fault::Standard;  // its representation cannot be read
+  bad.fault = rec::Fault::Standard;                                       // its representation cannot be read
   nativeMap.Add<rec::RecordingInteger>("Odd").fault = rec::Fault::Other;  // raises no exception type
   nativeMap.Add<rec::RecordingFloat>("Later");
   testing::internal::CaptureStderr();
@@ -123,7 +125,9 @@ TEST_F(NodeMaps, LookupsReturnTheCachedWrapper) {
 // Names outside ASCII are held in the code page natively and in UTF-8 in the
 // table; the lookup converts in both directions and still finds the wrapper.
 TEST_F(NodeMaps, LookupsConvertNamesOutsideAscii) {
-  nativeMap.Add<rec::RecordingInteger>("Gr\xF6\xDF" "e");
+  nativeMap.Add<rec::RecordingInteger>(
+      "Gr\xF6\xDF"
+      "e");
   nativeMap.Add<rec::RecordingFloat>("Gain");
   Bind();
   ASSERT_TRUE(map->ContainsKey("Cust::Größe"));
@@ -134,7 +138,9 @@ TEST_F(NodeMaps, LookupsConvertNamesOutsideAscii) {
   ASSERT_TRUE(map->TryGetValue("Cust::Größe", listed));
   EXPECT_EQ(listed, wrapper);
   EXPECT_NE(wrapper, (*map)["Gain"]);
-  EXPECT_EQ(nullptr, (*map)["Gr\xF6\xDF" "e"]) << "code-page bytes are not UTF-8 text";
+  EXPECT_EQ(nullptr, (*map)["Gr\xF6\xDF"
+                            "e"])
+      << "code-page bytes are not UTF-8 text";
 }
 
 TEST_F(NodeMaps, TheDictionaryViewIsReadOnly) {
@@ -145,8 +151,14 @@ TEST_F(NodeMaps, TheDictionaryViewIsReadOnly) {
       {[&] { map->SetItem("Cust::Gain", node); }, "Dictionary is read-only."},
       {[&] { map->Add("X", node); }, "Dictionary is read-only."},
       {[&] { map->Remove("Cust::Gain"); }, "Dictionary is read-only."},
-      {[&] { map->Add(NodePair{"X", node}); }, "Collection is read-only."},
-      {[&] { map->Remove(NodePair{"Cust::Gain", node}); }, "Collection is read-only."},
+      {[&] {
+         map->Add(NodePair{"X", node});
+       },
+       "Collection is read-only."},
+      {[&] {
+         map->Remove(NodePair{"Cust::Gain", node});
+       },
+       "Collection is read-only."},
       {[&] { map->Clear(); }, "Collection is read-only."},
   };
   for (const auto& [act, message] : cases) EXPECT_EQ(message, MessageOf<Runtime::NotSupportedException>(act));

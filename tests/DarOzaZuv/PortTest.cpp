@@ -147,7 +147,8 @@ TEST_F(Ports, AccessModeErrorsReachTheNativeSideAtTheirSite) {
   const auto port = std::make_shared<FailingModePort>();
   auto* native = dynamic_cast<native::IPort*>(port->Handle());
   port->raise = [] {
-    throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "denied", Kestravon::KESTRAVON_ERR_ACCESS_DENIED));
+    throw KestravonException(
+        Kestravon::Exception(1, "f", "g", "d", "t", "denied", Kestravon::KESTRAVON_ERR_ACCESS_DENIED));
   };
   Kestravon::Exception e = NativeErrorOf([&] { native->GetAccessMode(); });
   EXPECT_EQ(Kestravon::KESTRAVON_ERR_ACCESS_DENIED, e.GetError());
@@ -200,7 +201,8 @@ TEST_F(Ports, FromHandleWrapsNativePortsAndPortNodes) {
   std::vector<uint8_t> bytes(2);
   wrapper->Read(int64_t{2}, bytes);
   EXPECT_EQ(33, bytes[1]);
-  EXPECT_EQ((std::pair<int64_t, int64_t>{2, 2}), (std::pair<int64_t, int64_t>{native.calls[0].address, native.calls[0].length}));
+  EXPECT_EQ((std::pair<int64_t, int64_t>{2, 2}),
+            (std::pair<int64_t, int64_t>{native.calls[0].address, native.calls[0].length}));
   wrapper->Write(int64_t{0}, std::vector<uint8_t>{5});
   EXPECT_EQ(5, native.memory[0]);
   EXPECT_EQ("Invalid buffer (Parameter 'buffer')", MessageOf<Runtime::ArgumentException>([&] {

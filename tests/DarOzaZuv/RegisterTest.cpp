@@ -107,8 +107,8 @@ TEST_F(Registers, PortNodesReadAndWriteAtAddresses) {
   EXPECT_EQ((std::vector<uint8_t>{2, 3}), back);
 
   std::vector<uint8_t> none;
-  for (const auto& act : std::vector<std::function<void()>>{[&] { port->Read(0, none); },
-                                                           [&] { port->Write(0, none); }}) {
+  for (const auto& act :
+       std::vector<std::function<void()>>{[&] { port->Read(0, none); }, [&] { port->Write(0, none); }}) {
     EXPECT_EQ("Invalid buffer (Parameter 'buffer')", MessageOf<Runtime::ArgumentException>(act));
   }
   EXPECT_EQ(1, native.Count("Read"));

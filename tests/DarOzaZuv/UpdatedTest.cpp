@@ -74,7 +74,8 @@ TEST_F(Updated, SubscriberErrorsReachTheNativeSideAtTheRaiseSite) {
   const Case cases[] = {
       {"object-layer exception",
        [] {
-         throw KestravonException(Kestravon::Exception(1, "x", "f", "d", "t", "denied", Kestravon::KESTRAVON_ERR_ACCESS_DENIED));
+         throw KestravonException(
+             Kestravon::Exception(1, "x", "f", "d", "t", "denied", Kestravon::KESTRAVON_ERR_ACCESS_DENIED));
        },
        Kestravon::KESTRAVON_ERR_ACCESS_DENIED, "Kestravon: denied [-1005]"},
       {"runtime error", [] { throw Runtime::InvalidOperationException("no"); }, Kestravon::KESTRAVON_ERR_ERROR,
@@ -144,7 +145,8 @@ TEST_F(Updated, AWrapperWhoseLastReferenceDropsDeregisters) {
 
 TEST_F(Updated, SubscribingNeedsASharedOwner) {
   Integer unowned(map, native);
-  EXPECT_THROW(unowned.Updated() += [](std::shared_ptr<INode>) {}, Runtime::InvalidOperationException);
+  EXPECT_THROW(
+      unowned.Updated() += [](std::shared_ptr<INode>) {}, Runtime::InvalidOperationException);
   EXPECT_EQ(0, native->registered);
 }
 

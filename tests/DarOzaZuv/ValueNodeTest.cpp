@@ -85,20 +85,86 @@ TEST_F(ValueNodes, TextConversionPerClass) {
     std::string read;
   };
   const Case cases[] = {
-      {"boolean integer, 5", [&] { flag.value = 5; return flagNode->ToString(); }, &flag, nullptr, "", "True"},
-      {"boolean integer, 0", [&] { flag.value = 0; return flagNode->ToString(); }, &flag, nullptr, "", "False"},
-      {"boolean integer from TRUE", [&] { flagNode->FromString("TRUE"); return std::string(); }, &flag, "SetValue", "1", ""},
-      {"boolean integer from ' false '", [&] { flagNode->FromString(" false "); return std::string(); }, &flag, "SetValue", "0", ""},
-      {"plain integer uses native text", [&] { return Get<Integer>("Number")->ToString(); }, &number, nullptr, "", "0x2A"},
-      {"plain integer from text", [&] { Get<Integer>("Number")->FromString("17"); return std::string(); }, &number, "FromString", "17", ""},
-      {"boolean node true", [&] { boolean.value = true; return Get<BoolNode>("Bool")->ToString(); }, &boolean, nullptr, "", "True"},
-      {"boolean node from False", [&] { Get<BoolNode>("Bool")->FromString("False"); return std::string(); }, &boolean, "SetValue", "0", ""},
-      {"command from true", [&] { Get<Command>("Cmd")->FromString("true"); return std::string(); }, &command, "FromString", "1", ""},
-      {"command from false", [&] { Get<Command>("Cmd")->FromString("False"); return std::string(); }, &command, "FromString", "0", ""},
-      {"command text 3", [&] { command.text = " 3"; return Get<Command>("Cmd")->ToString(); }, &command, nullptr, "", "True"},
-      {"command text 0", [&] { command.text = "0"; return Get<Command>("Cmd")->ToString(); }, &command, nullptr, "", "False"},
-      {"string reads its value", [&] { text.value = "abc"; return Get<StringNode>("Text")->ToString(); }, &text, nullptr, "", "abc"},
-      {"string writes its value", [&] { Get<StringNode>("Text")->FromString("xyz"); return std::string(); }, &text, "SetValue", "xyz", ""},
+      {"boolean integer, 5",
+       [&] {
+         flag.value = 5;
+         return flagNode->ToString();
+       },
+       &flag, nullptr, "", "True"},
+      {"boolean integer, 0",
+       [&] {
+         flag.value = 0;
+         return flagNode->ToString();
+       },
+       &flag, nullptr, "", "False"},
+      {"boolean integer from TRUE",
+       [&] {
+         flagNode->FromString("TRUE");
+         return std::string();
+       },
+       &flag, "SetValue", "1", ""},
+      {"boolean integer from ' false '",
+       [&] {
+         flagNode->FromString(" false ");
+         return std::string();
+       },
+       &flag, "SetValue", "0", ""},
+      {"plain integer uses native text", [&] { return Get<Integer>("Number")->ToString(); }, &number, nullptr, "",
+       "0x2A"},
+      {"plain integer from text",
+       [&] {
+         Get<Integer>("Number")->FromString("17");
+         return std::string();
+       },
+       &number, "FromString", "17", ""},
+      {"boolean node true",
+       [&] {
+         boolean.value = true;
+         return Get<BoolNode>("Bool")->ToString();
+       },
+       &boolean, nullptr, "", "True"},
+      {"boolean node from False",
+       [&] {
+         Get<BoolNode>("Bool")->FromString("False");
+         return std::string();
+       },
+       &boolean, "SetValue", "0", ""},
+      {"command from true",
+       [&] {
+         Get<Command>("Cmd")->FromString("true");
+         return std::string();
+       },
+       &command, "FromString", "1", ""},
+      {"command from false",
+       [&] {
+         Get<Command>("Cmd")->FromString("False");
+         return std::string();
+       },
+       &command, "FromString", "0", ""},
+      {"command text 3",
+       [&] {
+         command.text = " 3";
+         return Get<Command>("Cmd")->ToString();
+       },
+       &command, nullptr, "", "True"},
+      {"command text 0",
+       [&] {
+         command.text = "0";
+         return Get<Command>("Cmd")->ToString();
+       },
+       &command, nullptr, "", "False"},
+      {"string reads its value",
+       [&] {
+         text.value = "abc";
+         return Get<StringNode>("Text")->ToString();
+       },
+       &text, nullptr, "", "abc"},
+      {"string writes its value",
+       [&] {
+         Get<StringNode>("Text")->FromString("xyz");
+         return std::string();
+       },
+       &text, "SetValue", "xyz", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -33,9 +33,16 @@ class LoadedMap : public ::testing::Test {
 
 TEST_F(LoadedMap, EveryNodeGetsTheWrapperOfItsKind) {
   const WrapperKind cases[] = {
-      {"Root", IsA<Category>()}, {"Width", IsA<IntReg>()}, {"Gain", IsA<Integer>()}, {"Exposure", IsA<Float>()},
-      {"Enable", IsA<BoolNode>()}, {"Label", IsA<StringReg>()}, {"Start", IsA<Command>()},
-      {"Mode", IsA<Enumeration>()}, {"Block", IsA<Register>()}, {"Device", IsA<PortNode>()},
+      {"Root", IsA<Category>()},
+      {"Width", IsA<IntReg>()},
+      {"Gain", IsA<Integer>()},
+      {"Exposure", IsA<Float>()},
+      {"Enable", IsA<BoolNode>()},
+      {"Label", IsA<StringReg>()},
+      {"Start", IsA<Command>()},
+      {"Mode", IsA<Enumeration>()},
+      {"Block", IsA<Register>()},
+      {"Device", IsA<PortNode>()},
       {"EnumEntry_Mode_On", IsA<EnumEntry>()},
   };
   for (const WrapperKind& c : cases) {
@@ -95,9 +102,8 @@ TEST_F(LoadedMap, ValuesTravelThroughTheApplicationPort) {
   *Get<Enumeration>("Mode") = std::string("On");
   EXPECT_EQ(1u, port->U32(0x34));
   EXPECT_EQ("On", Get<Enumeration>("Mode")->Value().String());
-  EXPECT_EQ("Enum value entries are not consistent!", MessageOf<Runtime::ArgumentException>([&] {
-              Get<Enumeration>("Mode")->Value(EnumValue("Off", 1));
-            }));
+  EXPECT_EQ("Enum value entries are not consistent!",
+            MessageOf<Runtime::ArgumentException>([&] { Get<Enumeration>("Mode")->Value(EnumValue("Off", 1)); }));
 
   *Get<BoolNode>("Enable") = true;
   EXPECT_EQ(1u, port->U32(0x14));

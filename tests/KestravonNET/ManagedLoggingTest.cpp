@@ -290,8 +290,7 @@ TEST_F(SystemLogging, TheNativeLevelAloneFiltersNativeRecords) {
     ManagedLogger::Instance().SetLoggingCallbackPriority(c.threshold);
     EXPECT_EQ(c.threshold, system_.GetLoggingEventPriorityLevel()) << "the native level is not asked";
     NativeRecord();
-    EXPECT_EQ(c.arrives ? std::vector<std::string>{kNativeRecord} : std::vector<std::string>{},
-              subscriber->Messages())
+    EXPECT_EQ(c.arrives ? std::vector<std::string>{kNativeRecord} : std::vector<std::string>{}, subscriber->Messages())
         << static_cast<int>(c.native) << "/" << static_cast<int>(c.threshold);
     system_.UnregisterLoggingEvent(subscriber);
   }

@@ -12,24 +12,35 @@ namespace Kestravon::Detail {
 
 CfaPattern PatternOf(Arrangement arrangement) {
   switch (arrangement) {
-    case Arrangement::RG: return {true, true};    // R G / G B
-    case Arrangement::GR: return {true, false};   // G R / B G
-    case Arrangement::GB: return {false, true};   // G B / R G
-    default: return {false, false};               // B G / G R
+    case Arrangement::RG:
+      return {true, true};  // R G / G B
+    case Arrangement::GR:
+      return {true, false};  // G R / B G
+    case Arrangement::GB:
+      return {false, true};  // G B / R G
+    default:
+      return {false, false};  // B G / G R
   }
 }
 
 template <class T>
 DemosaicAlgorithm<T> DemosaicAlgorithmFor(ColorProcessingAlgorithm algorithm) {
   switch (algorithm) {
-    case ColorProcessingAlgorithm::NEAREST_NEIGHBOR: return NearestNeighborDemosaic<T>();
-    case ColorProcessingAlgorithm::EDGE_SENSING: return EdgeSensingDemosaic<T>();
+    case ColorProcessingAlgorithm::NEAREST_NEIGHBOR:
+      return NearestNeighborDemosaic<T>();
+    case ColorProcessingAlgorithm::EDGE_SENSING:
+      return EdgeSensingDemosaic<T>();
     case ColorProcessingAlgorithm::HQ_LINEAR:
-    case ColorProcessingAlgorithm::IPP: return HqLinearDemosaic<T>();
-    case ColorProcessingAlgorithm::RIGOROUS: return RigorousDemosaic<T>();
-    case ColorProcessingAlgorithm::DIRECTIONAL_FILTER: return DirectionalFilterDemosaic<T>();
-    case ColorProcessingAlgorithm::WEIGHTED_DIRECTIONAL_FILTER: return WeightedDirectionalFilterDemosaic<T>();
-    default: KESTRAVON_THROW(KESTRAVON_ERR_IM_COLOR_CONVERSION, "No demosaic algorithm for this colour processing");
+    case ColorProcessingAlgorithm::IPP:
+      return HqLinearDemosaic<T>();
+    case ColorProcessingAlgorithm::RIGOROUS:
+      return RigorousDemosaic<T>();
+    case ColorProcessingAlgorithm::DIRECTIONAL_FILTER:
+      return DirectionalFilterDemosaic<T>();
+    case ColorProcessingAlgorithm::WEIGHTED_DIRECTIONAL_FILTER:
+      return WeightedDirectionalFilterDemosaic<T>();
+    default:
+      KESTRAVON_THROW(KESTRAVON_ERR_IM_COLOR_CONVERSION, "No demosaic algorithm for this colour processing");
   }
 }
 

@@ -19,8 +19,7 @@ namespace {
 // With k, also the colour differences K = C - G of the colour sites, by cell
 // (k[x >> 1] for the colour site x), which the vector colour kernel reads.
 template <class T>
-void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, bool colourFirst, T* out,
-              int16_t* k) {
+void GreenRow(const T* n, const T* c, const T* s, int64_t xBegin, int64_t xEnd, bool colourFirst, T* out, int16_t* k) {
   for (int64_t x = xBegin; x < xEnd; ++x) {
     if (((x & 1) == 0) != colourFirst) {
       out[x] = c[x];

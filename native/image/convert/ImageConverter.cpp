@@ -20,22 +20,23 @@ namespace {
 
 // The conversion table: source kinds (rows), each converting to every
 // destination of kDestinations.
-constexpr FormatKind kSourceKinds[] = {FormatKind::Mono,   FormatKind::Bayer,     FormatKind::Color, FormatKind::Planar,
-                                       FormatKind::Yuv,    FormatKind::Polarized, FormatKind::Raw};
+constexpr FormatKind kSourceKinds[] = {FormatKind::Mono, FormatKind::Bayer,     FormatKind::Color, FormatKind::Planar,
+                                       FormatKind::Yuv,  FormatKind::Polarized, FormatKind::Raw};
 constexpr PixelFormatEnums kDestinations[] = {
-    PixelFormatEnums::Mono8, PixelFormatEnums::Mono16, PixelFormatEnums::RGB8,   PixelFormatEnums::BGR8,
-    PixelFormatEnums::RGBa8, PixelFormatEnums::BGRa8,  PixelFormatEnums::RGB16,  PixelFormatEnums::BGR16,
+    PixelFormatEnums::Mono8,  PixelFormatEnums::Mono16, PixelFormatEnums::RGB8,  PixelFormatEnums::BGR8,
+    PixelFormatEnums::RGBa8,  PixelFormatEnums::BGRa8,  PixelFormatEnums::RGB16, PixelFormatEnums::BGR16,
     PixelFormatEnums::RGBa16, PixelFormatEnums::BGRa16};
 
 std::atomic<unsigned> gThreads{1};
 
 [[noreturn]] void Unsupported(const PixelFormatInfo& from, PixelFormatEnums to) {
   const PixelFormatInfo* toInfo = FindPixelFormat(to);
-  KESTRAVON_THROW(KESTRAVON_ERR_IM_NOT_SUPPORTED,
-                  (std::string("Conversion from ") + from.name + " to " +
-                   (toInfo ? toInfo->name : ("pixel format number " + std::to_string(static_cast<int32_t>(to))).c_str()) +
-                   " is not supported")
-                      .c_str());
+  KESTRAVON_THROW(
+      KESTRAVON_ERR_IM_NOT_SUPPORTED,
+      (std::string("Conversion from ") + from.name + " to " +
+       (toInfo ? toInfo->name : ("pixel format number " + std::to_string(static_cast<int32_t>(to))).c_str()) +
+       " is not supported")
+          .c_str());
 }
 
 // Rows [0, rows) of the image, split into one band per thread, run on the
@@ -66,8 +67,8 @@ struct SourceRows {
 };
 
 template <class T>
-void ConvertRows(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, uint8_t* dst,
-                 uint64_t dstStride, int64_t begin, int64_t end) {
+void ConvertRows(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, uint8_t* dst, uint64_t dstStride,
+                 int64_t begin, int64_t end) {
   const auto width = static_cast<uint32_t>(src.width);
   std::vector<T> buffer(size_t{4} * width);
   const Planes<T> planes{buffer.data(), buffer.data() + width, buffer.data() + 2 * size_t{width},
@@ -105,8 +106,8 @@ void Mono12pToMono16(const ImageState& src, uint8_t* dst, uint64_t dstStride, in
 }
 
 // 8-bit 4:2:2 limited-range YUV (as video YUV is) to BGR8.
-void Yuv422ToBgr8(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, uint8_t* dst,
-                  uint64_t dstStride, int64_t begin, int64_t end) {
+void Yuv422ToBgr8(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, uint8_t* dst, uint64_t dstStride,
+                  int64_t begin, int64_t end) {
   const auto width = static_cast<uint32_t>(src.width);
   const bool uyvy = src.info->arrangement == Arrangement::UYVY;
   std::vector<uint8_t> buffer(size_t{4} * width);
@@ -120,7 +121,8 @@ void Yuv422ToBgr8(const ImageState& src, const RowDecoder& dec, const RowEncoder
     // The rest of the row by the generic decoder, from the first pixel pair not done.
     const uint8_t* rest = s + 2 * size_t{done};
     dec.decode8(&rest, width - done, planes, *src.info);
-    enc.encode8({planes[0], planes[1], planes[2], planes[3]}, dec.channels, dec.depth, width - done, d + 3 * size_t{done});
+    enc.encode8({planes[0], planes[1], planes[2], planes[3]}, dec.channels, dec.depth, width - done,
+                d + 3 * size_t{done});
   }
 }
 
@@ -172,7 +174,8 @@ void Demosaic(const ImageState& src, const RowDecoder& dec, const RowEncoder& en
 }
 
 bool InTable(const PixelFormatInfo& source, PixelFormatEnums destination) {
-  const bool kindListed = std::find(std::begin(kSourceKinds), std::end(kSourceKinds), source.kind) != std::end(kSourceKinds);
+  const bool kindListed =
+      std::find(std::begin(kSourceKinds), std::end(kSourceKinds), source.kind) != std::end(kSourceKinds);
   const bool destinationListed =
       std::find(std::begin(kDestinations), std::end(kDestinations), destination) != std::end(kDestinations);
   return kindListed && destinationListed && MakeRowDecoder(source);
@@ -183,7 +186,8 @@ bool InTable(const PixelFormatInfo& source, PixelFormatEnums destination) {
 ColorProcessingAlgorithm ResolveAlgorithm(ColorProcessingAlgorithm algorithm) {
   const auto n = static_cast<int32_t>(algorithm);
   if (n < 0 || n > static_cast<int32_t>(ColorProcessingAlgorithm::WEIGHTED_DIRECTIONAL_FILTER))
-    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, ("Unknown colour processing algorithm " + std::to_string(n)).c_str());
+    KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER,
+                    ("Unknown colour processing algorithm " + std::to_string(n)).c_str());
   if (algorithm == ColorProcessingAlgorithm::DEFAULT) algorithm = Image::GetDefaultColorProcessing();
   if (algorithm == ColorProcessingAlgorithm::IPP) algorithm = ColorProcessingAlgorithm::HQ_LINEAR;
   return algorithm;
@@ -238,8 +242,8 @@ void ConvertImage(const ImageState& src, ImageState& dst, PixelFormatEnums forma
     return;
   }
   const bool limited601 = from.matrix == YuvMatrix::Yuv || from.matrix == YuvMatrix::Bt601;  // the same numbers
-  if (format == PixelFormatEnums::BGR8 && from.kind == FormatKind::Yuv && limited601 &&
-      from.componentBits == 8 && (from.arrangement == Arrangement::UYVY || from.arrangement == Arrangement::YUYV)) {
+  if (format == PixelFormatEnums::BGR8 && from.kind == FormatKind::Yuv && limited601 && from.componentBits == 8 &&
+      (from.arrangement == Arrangement::UYVY || from.arrangement == Arrangement::YUYV)) {
     ForBands(rows, 64, [&](int64_t b, int64_t e) { Yuv422ToBgr8(src, dec, enc, out, outStride, b, e); });
     return;
   }

@@ -26,7 +26,8 @@ struct Intensities {
 // The decoded samples of the whole image.
 class Samples {
  public:
-  Samples(const ImageState& s, const RowDecoder& dec) : width_(s.width), height_(s.height), values_(s.width * s.height) {
+  Samples(const ImageState& s, const RowDecoder& dec)
+      : width_(s.width), height_(s.height), values_(s.width * s.height) {
     std::vector<uint8_t> row8(s.width);
     for (uint64_t y = 0; y < s.height; ++y) {
       const uint8_t* src = s.data + y * s.geometry.stride;
@@ -80,25 +81,34 @@ Intensities AtPixel(const Samples& s, int64_t x, int64_t y) {
 double Normalised(A algorithm, const Intensities& v, double max) {
   const double s0 = (v.i[0] + v.i[1] + v.i[2] + v.i[3]) / 2, s1 = v.i[0] - v.i[2], s2 = v.i[1] - v.i[3];
   switch (algorithm) {
-    case A::QUADRANT_I0_GRAYSCALE: return v.i[0] / max;
-    case A::QUADRANT_I45_GRAYSCALE: return v.i[1] / max;
-    case A::QUADRANT_I90_GRAYSCALE: return v.i[2] / max;
-    case A::QUADRANT_I135_GRAYSCALE: return v.i[3] / max;
+    case A::QUADRANT_I0_GRAYSCALE:
+      return v.i[0] / max;
+    case A::QUADRANT_I45_GRAYSCALE:
+      return v.i[1] / max;
+    case A::QUADRANT_I90_GRAYSCALE:
+      return v.i[2] / max;
+    case A::QUADRANT_I135_GRAYSCALE:
+      return v.i[3] / max;
     case A::STOKES_S0_GRAYSCALE:
-    case A::STOKES_S0_HEATMAP: return s0 / (2 * max);
+    case A::STOKES_S0_HEATMAP:
+      return s0 / (2 * max);
     case A::STOKES_S1_GRAYSCALE:
-    case A::STOKES_S1_HEATMAP: return (s1 + max) / (2 * max);
+    case A::STOKES_S1_HEATMAP:
+      return (s1 + max) / (2 * max);
     case A::STOKES_S2_GRAYSCALE:
-    case A::STOKES_S2_HEATMAP: return (s2 + max) / (2 * max);
+    case A::STOKES_S2_HEATMAP:
+      return (s2 + max) / (2 * max);
     case A::DOLP_GRAYSCALE:
-    case A::DOLP_HEATMAP: return s0 > 0 ? std::min(1.0, std::sqrt(s1 * s1 + s2 * s2) / s0) : 0.0;
-    default: return (std::atan2(s2, s1) / 2 + M_PI / 2) / M_PI;  // AOP
+    case A::DOLP_HEATMAP:
+      return s0 > 0 ? std::min(1.0, std::sqrt(s1 * s1 + s2 * s2) / s0) : 0.0;
+    default:
+      return (std::atan2(s2, s1) / 2 + M_PI / 2) / M_PI;  // AOP
   }
 }
 
 bool IsHeatmap(A a) {
-  return a == A::STOKES_S0_HEATMAP || a == A::STOKES_S1_HEATMAP || a == A::STOKES_S2_HEATMAP ||
-         a == A::DOLP_HEATMAP || a == A::AOP_HEATMAP;
+  return a == A::STOKES_S0_HEATMAP || a == A::STOKES_S1_HEATMAP || a == A::STOKES_S2_HEATMAP || a == A::DOLP_HEATMAP ||
+         a == A::AOP_HEATMAP;
 }
 
 bool IsQuadrant(A a) { return a >= A::QUADRANT_I0_GRAYSCALE && a <= A::QUADRANT_I135_GRAYSCALE; }
@@ -125,8 +135,7 @@ void ExtractPolarization(const ImageState& src, ImageState& dst, PolarizationAlg
   const auto a = static_cast<int32_t>(algorithm);
   if (a < 0 || a > static_cast<int32_t>(A::AOP_HEATMAP))
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, ("Unknown polarisation algorithm " + std::to_string(a)).c_str());
-  if (resolution != PolarizationResolution::QUARTER_RESOLUTION &&
-      resolution != PolarizationResolution::FULL_RESOLUTION)
+  if (resolution != PolarizationResolution::QUARTER_RESOLUTION && resolution != PolarizationResolution::FULL_RESOLUTION)
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER,
                     ("Unknown polarisation resolution " + std::to_string(static_cast<int32_t>(resolution))).c_str());
   if (src.width < 2 || src.height < 2)

@@ -103,8 +103,9 @@ void Homogeneity(const CfaTile<T>& t, const Candidate<T>& h, const Candidate<T>&
     for (int64_t x = -1; x < int64_t{t.width} + 1; ++x) {
       const int32_t eL = std::min(std::max(std::abs(lh[x] - lh[x - 1]), std::abs(lh[x] - lh[x + 1])),
                                   std::max(std::abs(lv[x] - lvN[x]), std::abs(lv[x] - lvS[x])));
-      const int64_t eC = std::min(std::max(ColourDistance(ah, bh, x, ah, bh, x - 1), ColourDistance(ah, bh, x, ah, bh, x + 1)),
-                                  std::max(ColourDistance(av, bv, x, avN, bvN, x), ColourDistance(av, bv, x, avS, bvS, x)));
+      const int64_t eC =
+          std::min(std::max(ColourDistance(ah, bh, x, ah, bh, x - 1), ColourDistance(ah, bh, x, ah, bh, x + 1)),
+                   std::max(ColourDistance(av, bv, x, avN, bvN, x), ColourDistance(av, bv, x, avS, bvS, x)));
       const auto count = [&](const int32_t* l, const int32_t* a, const int32_t* b, const int32_t* lN, const int32_t* aN,
                              const int32_t* bN, const int32_t* lS, const int32_t* aS, const int32_t* bS) {
         int n = 0;

@@ -14,13 +14,20 @@ struct ComponentOrder {
 
 ComponentOrder OrderOf(Arrangement a) {
   switch (a) {
-    case Arrangement::BGR: return {3, {2, 1, 0, 0}};
-    case Arrangement::RGBA: return {4, {0, 1, 2, 3}};
-    case Arrangement::BGRA: return {4, {2, 1, 0, 3}};
-    case Arrangement::R: return {1, {0, 0, 0, 0}};
-    case Arrangement::G: return {1, {1, 0, 0, 0}};
-    case Arrangement::B: return {1, {2, 0, 0, 0}};
-    default: return {3, {0, 1, 2, 0}};
+    case Arrangement::BGR:
+      return {3, {2, 1, 0, 0}};
+    case Arrangement::RGBA:
+      return {4, {0, 1, 2, 3}};
+    case Arrangement::BGRA:
+      return {4, {2, 1, 0, 3}};
+    case Arrangement::R:
+      return {1, {0, 0, 0, 0}};
+    case Arrangement::G:
+      return {1, {1, 0, 0, 0}};
+    case Arrangement::B:
+      return {1, {2, 0, 0, 0}};
+    default:
+      return {3, {0, 1, 2, 0}};
   }
 }
 
@@ -31,10 +38,13 @@ Channels ChannelsOf(Arrangement a) {
     case Arrangement::GR:
     case Arrangement::RG:
     case Arrangement::GB:
-    case Arrangement::BG: return Channels::Grey;
+    case Arrangement::BG:
+      return Channels::Grey;
     case Arrangement::RGBA:
-    case Arrangement::BGRA: return Channels::RGBA;
-    default: return Channels::RGB;
+    case Arrangement::BGRA:
+      return Channels::RGBA;
+    default:
+      return Channels::RGB;
   }
 }
 
@@ -81,8 +91,8 @@ void Grey10p(const uint8_t* const* src, uint32_t width, const Planes<uint16_t>& 
   const uint8_t* p = src[0];
   uint32_t x = 0;
   for (; x + 4 <= width; x += 4, p += 5) {
-    const uint64_t w = p[0] | (uint64_t{p[1]} << 8) | (uint64_t{p[2]} << 16) | (uint64_t{p[3]} << 24) |
-                       (uint64_t{p[4]} << 32);
+    const uint64_t w =
+        p[0] | (uint64_t{p[1]} << 8) | (uint64_t{p[2]} << 16) | (uint64_t{p[3]} << 24) | (uint64_t{p[4]} << 32);
     for (uint32_t i = 0; i < 4; ++i) out[0][x + i] = static_cast<uint16_t>((w >> (10 * i)) & 0x3FF);
   }
   for (uint32_t k = 0; x < width; ++x, ++k) out[0][x] = static_cast<uint16_t>(LoadLsbComponent(p, k, 10));
@@ -165,8 +175,7 @@ void Planar8(const uint8_t* const* src, uint32_t width, const Planes<uint8_t>& o
   for (uint32_t p = 0; p < 3; ++p) std::memcpy(out[p], src[p], width);
 }
 
-void PlanarLe16(const uint8_t* const* src, uint32_t width, const Planes<uint16_t>& out,
-                const PixelFormatInfo& info) {
+void PlanarLe16(const uint8_t* const* src, uint32_t width, const Planes<uint16_t>& out, const PixelFormatInfo& info) {
   const auto mask = static_cast<uint16_t>((1u << info.componentBits) - 1);
   for (uint32_t p = 0; p < 3; ++p)
     for (uint32_t x = 0; x < width; ++x) out[p][x] = LoadLe16(src[p] + 2 * x) & mask;
@@ -199,7 +208,8 @@ RowDecoder Grey(const PixelFormatInfo& info) {
       d.depth = bits;
       d.decode16 = GreyGevPacked;
       break;
-    default: break;
+    default:
+      break;
   }
   return d;
 }
@@ -229,7 +239,8 @@ RowDecoder Color(const PixelFormatInfo& info) {
       d.depth = 8;
       d.decode8 = Color565;
       break;
-    default: break;
+    default:
+      break;
   }
   return d;
 }
@@ -243,11 +254,15 @@ RowDecoder MakeRowDecoder(const PixelFormatInfo& info) {
       return Grey(info);
     case FormatKind::Bayer:
     case FormatKind::Polarized:
-    case FormatKind::Raw: return Grey(info);
+    case FormatKind::Raw:
+      return Grey(info);
     case FormatKind::Color:
-    case FormatKind::Planar: return Color(info);
-    case FormatKind::Yuv: return MakeYuvRowDecoder(info);
-    default: return {};
+    case FormatKind::Planar:
+      return Color(info);
+    case FormatKind::Yuv:
+      return MakeYuvRowDecoder(info);
+    default:
+      return {};
   }
 }
 

@@ -77,17 +77,28 @@ RowEncoder Make() {
 
 RowEncoder MakeRowEncoder(PixelFormatEnums destination) {
   switch (destination) {
-    case PixelFormatEnums::Mono8: return Make<kGrey, uint8_t>();
-    case PixelFormatEnums::Mono16: return Make<kGrey, uint16_t>();
-    case PixelFormatEnums::RGB8: return Make<kRgb, uint8_t>();
-    case PixelFormatEnums::BGR8: return Make<kBgr, uint8_t>();
-    case PixelFormatEnums::RGBa8: return Make<kRgba, uint8_t>();
-    case PixelFormatEnums::BGRa8: return Make<kBgra, uint8_t>();
-    case PixelFormatEnums::RGB16: return Make<kRgb, uint16_t>();
-    case PixelFormatEnums::BGR16: return Make<kBgr, uint16_t>();
-    case PixelFormatEnums::RGBa16: return Make<kRgba, uint16_t>();
-    case PixelFormatEnums::BGRa16: return Make<kBgra, uint16_t>();
-    default: return {};
+    case PixelFormatEnums::Mono8:
+      return Make<kGrey, uint8_t>();
+    case PixelFormatEnums::Mono16:
+      return Make<kGrey, uint16_t>();
+    case PixelFormatEnums::RGB8:
+      return Make<kRgb, uint8_t>();
+    case PixelFormatEnums::BGR8:
+      return Make<kBgr, uint8_t>();
+    case PixelFormatEnums::RGBa8:
+      return Make<kRgba, uint8_t>();
+    case PixelFormatEnums::BGRa8:
+      return Make<kBgra, uint8_t>();
+    case PixelFormatEnums::RGB16:
+      return Make<kRgb, uint16_t>();
+    case PixelFormatEnums::BGR16:
+      return Make<kBgr, uint16_t>();
+    case PixelFormatEnums::RGBa16:
+      return Make<kRgba, uint16_t>();
+    case PixelFormatEnums::BGRa16:
+      return Make<kBgra, uint16_t>();
+    default:
+      return {};
   }
 }
 

@@ -144,9 +144,9 @@ KESTRAVON_AVX2_INLINE Rgb16 HqColourSite(const Neighbourhood& v) {
   const __m256i c4 = _mm256_slli_epi16(v.c, 2);
   const __m256i g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), _mm256_slli_epi16(cross, 2)),
                                      _mm256_slli_epi16(ring, 1));
-  const __m256i o = _mm256_sub_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), c4), _mm256_slli_epi16(v.diag, 2)),
-      _mm256_add_epi16(ring, _mm256_slli_epi16(ring, 1)));
+  const __m256i o =
+      _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), c4), _mm256_slli_epi16(v.diag, 2)),
+                       _mm256_add_epi16(ring, _mm256_slli_epi16(ring, 1)));
   return {v.c, Round16(g), Round16(o)};
 }
 
@@ -156,12 +156,10 @@ KESTRAVON_AVX2_INLINE Rgb16 HqGreenSite(const Neighbourhood& v) {
   const __m256i common = _mm256_sub_epi16(_mm256_add_epi16(_mm256_slli_epi16(v.c, 3), _mm256_slli_epi16(v.c, 1)),
                                           _mm256_slli_epi16(v.diag, 1));
   const __m256i h2 = _mm256_add_epi16(v.w2, v.e2), v2 = _mm256_add_epi16(v.n2, v.s2);
-  const __m256i own = _mm256_add_epi16(
-      _mm256_add_epi16(common, _mm256_slli_epi16(_mm256_add_epi16(v.w, v.e), 3)),
-      _mm256_sub_epi16(v2, _mm256_slli_epi16(h2, 1)));
-  const __m256i other = _mm256_add_epi16(
-      _mm256_add_epi16(common, _mm256_slli_epi16(_mm256_add_epi16(v.n, v.s), 3)),
-      _mm256_sub_epi16(h2, _mm256_slli_epi16(v2, 1)));
+  const __m256i own = _mm256_add_epi16(_mm256_add_epi16(common, _mm256_slli_epi16(_mm256_add_epi16(v.w, v.e), 3)),
+                                       _mm256_sub_epi16(v2, _mm256_slli_epi16(h2, 1)));
+  const __m256i other = _mm256_add_epi16(_mm256_add_epi16(common, _mm256_slli_epi16(_mm256_add_epi16(v.n, v.s), 3)),
+                                         _mm256_sub_epi16(h2, _mm256_slli_epi16(v2, 1)));
   return {Round16(own), v.c, Round16(other)};
 }
 
@@ -207,9 +205,7 @@ KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t begin, uint32_t end, const Body& 
 }  // namespace
 
 bool SimdEnabled() { return gSimd.load(std::memory_order_relaxed); }
-void SetSimdEnabled(bool enabled) {
-  gSimd.store(enabled && CpuHasAvx2(), std::memory_order_relaxed);
-}
+void SetSimdEnabled(bool enabled) { gSimd.store(enabled && CpuHasAvx2(), std::memory_order_relaxed); }
 
 KESTRAVON_AVX2 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint32_t width,
                                         uint8_t* dst) {
@@ -227,8 +223,8 @@ KESTRAVON_AVX2 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, co
 KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
                                                bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return begin;
-  const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6,
-                                           6, 8, 8, 10, 10, 12, 12, 14, 14);
+  const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6, 6,
+                                           8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
   const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
@@ -247,8 +243,8 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
                                                 uint32_t end, bool colourFirst, bool redRow, bool bgr,
                                                 uint8_t* outFirst, uint8_t* outSecond) {
   if (!SimdEnabled()) return begin;
-  const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6,
-                                           6, 8, 8, 10, 10, 12, 12, 14, 14);
+  const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6, 6,
+                                           8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
   const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
@@ -259,12 +255,14 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
     // The red and blue parts of the interleaved pixels, shared by both rows.
     __m256i shared[3];
     for (int n = 0; n < 3; ++n)
-      shared[n] = _mm256_or_si256(_mm256_shuffle_epi8(p0, Mask<false>(n, 0)), _mm256_shuffle_epi8(p2, Mask<false>(n, 2)));
+      shared[n] =
+          _mm256_or_si256(_mm256_shuffle_epi8(p0, Mask<false>(n, 0)), _mm256_shuffle_epi8(p2, Mask<false>(n, 2)));
     const __m256i greens[2] = {_mm256_shuffle_epi8(a, greenMask), _mm256_shuffle_epi8(b, colourMask)};
     uint8_t* outs[2] = {outFirst + 3 * x, outSecond + 3 * x};
     for (int row = 0; row < 2; ++row) {
       __m256i v[3];
-      for (int n = 0; n < 3; ++n) v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
+      for (int n = 0; n < 3; ++n)
+        v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
       Store96(outs[row], v);
     }
   };
@@ -278,11 +276,19 @@ KESTRAVON_AVX2_INLINE void HqRow(const Halves& nn, const Halves& nm, const Halve
                                  const Halves& sc, const Halves& sp, const Halves& ss, bool colourFirst, bool redRow,
                                  bool bgr, uint8_t* out) {
   // Even pixel 2k: left is odd k-1, right odd k; two away are even k-1 and k+1.
-  const Neighbourhood even{cc.even, cm.odd,  cc.odd,  nc.even, sc.even, cm.even, cp.even, nn.even, ss.even,
-                           _mm256_add_epi16(_mm256_add_epi16(nm.odd, nc.odd), _mm256_add_epi16(sm.odd, sc.odd))};
+  const Neighbourhood even{
+      cc.even, cm.odd,
+      cc.odd,  nc.even,
+      sc.even, cm.even,
+      cp.even, nn.even,
+      ss.even, _mm256_add_epi16(_mm256_add_epi16(nm.odd, nc.odd), _mm256_add_epi16(sm.odd, sc.odd))};
   // Odd pixel 2k+1: left is even k, right even k+1; two away are odd k-1 and k+1.
-  const Neighbourhood odd{cc.odd,  cc.even, cp.even, nc.odd, sc.odd, cm.odd, cp.odd, nn.odd, ss.odd,
-                          _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
+  const Neighbourhood odd{
+      cc.odd,  cc.even,
+      cp.even, nc.odd,
+      sc.odd,  cm.odd,
+      cp.odd,  nn.odd,
+      ss.odd,  _mm256_add_epi16(_mm256_add_epi16(nc.even, np.even), _mm256_add_epi16(sc.even, sp.even))};
   const Rgb16 e = colourFirst ? HqColourSite(even) : HqGreenSite(even);
   const Rgb16 o = colourFirst ? HqGreenSite(odd) : HqColourSite(odd);
   StoreSites(out, redRow, bgr, e.own, o.own, e.green, o.green, e.other, o.other);
@@ -325,7 +331,9 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingGreenRow(const uint8_t* north, const uint
   return Rows32(begin, end, run);
 }
 
-KESTRAVON_AVX2_INLINE __m256i LoadK(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+KESTRAVON_AVX2_INLINE __m256i LoadK(const int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
 
 // From the colour differences of this row and the rows above and below
 // (zero at green sites, so only the colour sites' K are kept): at a colour
@@ -374,16 +382,17 @@ KESTRAVON_AVX2 uint32_t SimdEdgeSensingColourRow(const uint8_t* row, const uint8
 KESTRAVON_AVX2 uint32_t SimdUnpack12p(const uint8_t* src, uint32_t width, uint16_t* dst) {
   if (!SimdEnabled()) return 0;
   const uint64_t rowBytes = (uint64_t{width} * 12 + 7) / 8;
-  const __m256i shuffle = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 0, 1, 1, 2, 3, 4, 4, 5,
-                                           6, 7, 7, 8, 9, 10, 10, 11);
+  const __m256i shuffle = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 0, 1, 1, 2, 3, 4, 4, 5, 6,
+                                           7, 7, 8, 9, 10, 10, 11);
   uint32_t x = 0;
   for (; x + 16 <= width && uint64_t{x} / 2 * 3 + 28 <= rowBytes; x += 16) {
     const uint8_t* p = src + x / 2 * 3;
-    const __m256i v = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    const __m256i v =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
     const __m256i w = _mm256_shuffle_epi8(v, shuffle);
-    const __m256i r = _mm256_blend_epi16(_mm256_slli_epi16(w, 4), _mm256_and_si256(w, _mm256_set1_epi16(static_cast<int16_t>(0xFFF0))), 0xAA);
+    const __m256i r = _mm256_blend_epi16(_mm256_slli_epi16(w, 4),
+                                         _mm256_and_si256(w, _mm256_set1_epi16(static_cast<int16_t>(0xFFF0))), 0xAA);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), r);
   }
   return x;
@@ -414,8 +423,8 @@ KESTRAVON_AVX2 uint32_t SimdYuv422ToBgr(const uint8_t* src, uint32_t width, bool
           _mm256_set1_epi32(k.y));
       const __m256i rc = _mm256_add_epi32(_mm256_mullo_epi32(vv, _mm256_set1_epi32(k.rCr)), half);
       const __m256i bc = _mm256_add_epi32(_mm256_mullo_epi32(u, _mm256_set1_epi32(k.bCb)), half);
-      const __m256i gc = _mm256_sub_epi32(
-          half, _mm256_add_epi32(_mm256_mullo_epi32(u, _mm256_set1_epi32(k.gCb)), _mm256_mullo_epi32(vv, _mm256_set1_epi32(k.gCr))));
+      const __m256i gc = _mm256_sub_epi32(half, _mm256_add_epi32(_mm256_mullo_epi32(u, _mm256_set1_epi32(k.gCb)),
+                                                                 _mm256_mullo_epi32(vv, _mm256_set1_epi32(k.gCr))));
       const __m256i chroma[3] = {bc, gc, rc};
       for (int c = 0; c < 3; ++c)
         channel[h][c] = _mm256_or_si256(YuvChannel(y0, chroma[c]), _mm256_slli_epi32(YuvChannel(y1, chroma[c]), 8));

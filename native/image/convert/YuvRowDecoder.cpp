@@ -38,12 +38,18 @@ struct YuvGroup {
 
 YuvGroup GroupOf(Arrangement a) {
   switch (a) {
-    case Arrangement::YUV: return {1, 3, {0}, 1, 2};
-    case Arrangement::UYV: return {1, 3, {1}, 0, 2};
-    case Arrangement::YUYV: return {2, 4, {0, 2}, 1, 3};
-    case Arrangement::UYVY: return {2, 4, {1, 3}, 0, 2};
-    case Arrangement::YYUYYV: return {4, 6, {0, 1, 3, 4}, 2, 5};
-    default: return {4, 6, {1, 2, 4, 5}, 0, 3};  // UYYVYY
+    case Arrangement::YUV:
+      return {1, 3, {0}, 1, 2};
+    case Arrangement::UYV:
+      return {1, 3, {1}, 0, 2};
+    case Arrangement::YUYV:
+      return {2, 4, {0, 2}, 1, 3};
+    case Arrangement::UYVY:
+      return {2, 4, {1, 3}, 0, 2};
+    case Arrangement::YYUYYV:
+      return {4, 6, {0, 1, 3, 4}, 2, 5};
+    default:
+      return {4, 6, {1, 2, 4, 5}, 0, 3};  // UYYVYY
   }
 }
 

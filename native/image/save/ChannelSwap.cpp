@@ -17,9 +17,8 @@ __attribute__((target("ssse3"))) uint32_t SwapRedBlueSsse3(const uint8_t* src, u
                                                            uint32_t channels) {
   const uint64_t bytes = uint64_t{pixels} * channels;
   const uint32_t perStep = channels == 3 ? 5 : 4;
-  const __m128i mask = channels == 3
-                           ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15)
-                           : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  const __m128i mask = channels == 3 ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15)
+                                     : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
   uint32_t done = 0;
   for (; uint64_t{done} * channels + 16 <= bytes; done += perStep) {
     const uint64_t at = uint64_t{done} * channels;

@@ -19,11 +19,11 @@ struct ExtensionEntry {
 };
 
 constexpr ExtensionEntry kExtensions[] = {
-    {"pgm", ImageFileFormat::Pgm},      {"ppm", ImageFileFormat::Ppm},       {"bmp", ImageFileFormat::Bmp},
-    {"jpg", ImageFileFormat::Jpeg},     {"jpeg", ImageFileFormat::Jpeg},     {"jpe", ImageFileFormat::Jpeg},
-    {"jfif", ImageFileFormat::Jpeg},    {"jp2", ImageFileFormat::Jpeg2000},  {"j2k", ImageFileFormat::Jpeg2000},
-    {"j2c", ImageFileFormat::Jpeg2000}, {"jpc", ImageFileFormat::Jpeg2000},  {"tif", ImageFileFormat::Tiff},
-    {"tiff", ImageFileFormat::Tiff},    {"png", ImageFileFormat::Png},       {"raw", ImageFileFormat::Raw},
+    {"pgm", ImageFileFormat::Pgm},      {"ppm", ImageFileFormat::Ppm},      {"bmp", ImageFileFormat::Bmp},
+    {"jpg", ImageFileFormat::Jpeg},     {"jpeg", ImageFileFormat::Jpeg},    {"jpe", ImageFileFormat::Jpeg},
+    {"jfif", ImageFileFormat::Jpeg},    {"jp2", ImageFileFormat::Jpeg2000}, {"j2k", ImageFileFormat::Jpeg2000},
+    {"j2c", ImageFileFormat::Jpeg2000}, {"jpc", ImageFileFormat::Jpeg2000}, {"tif", ImageFileFormat::Tiff},
+    {"tiff", ImageFileFormat::Tiff},    {"png", ImageFileFormat::Png},      {"raw", ImageFileFormat::Raw},
 };
 
 // Extensions that select a bare JPEG 2000 codestream instead of the JP2 file format.
@@ -75,12 +75,12 @@ void CheckView(const PixelView& view) {
   }
   if (view.data == nullptr) Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "The image to save has no data");
   if (view.width == 0 || view.height == 0) {
-    Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "The image to save is empty (" + std::to_string(view.width) + "x" +
-                                                std::to_string(view.height) + ")");
+    Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
+           "The image to save is empty (" + std::to_string(view.width) + "x" + std::to_string(view.height) + ")");
   }
   if (view.width > Limits::kMaxImageWidth || view.height > Limits::kMaxImageHeight) {
-    Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "The image to save is too large (" + std::to_string(view.width) + "x" +
-                                                std::to_string(view.height) + ")");
+    Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
+           "The image to save is too large (" + std::to_string(view.width) + "x" + std::to_string(view.height) + ")");
   }
   const uint64_t rowBytes = uint64_t{view.width} * BytesPerPixel(view.layout);
   if (view.stride < rowBytes) {
@@ -90,8 +90,7 @@ void CheckView(const PixelView& view) {
   }
   uint64_t span = 0;
   if (__builtin_mul_overflow(view.stride, uint64_t{view.height - 1}, &span) ||
-      __builtin_add_overflow(span, rowBytes, &span) ||
-      reinterpret_cast<uintptr_t>(view.data) > UINTPTR_MAX - span) {
+      __builtin_add_overflow(span, rowBytes, &span) || reinterpret_cast<uintptr_t>(view.data) > UINTPTR_MAX - span) {
     Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "The size of the image to save overflows");
   }
 }
@@ -137,8 +136,7 @@ SampleLayout LayoutForFile(ImageFileFormat format, bool color, bool alpha, uint3
     case ImageFileFormat::FromFileExtension:
       break;
   }
-  Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
-         "Unknown image file format " + std::to_string(static_cast<int32_t>(format)));
+  Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown image file format " + std::to_string(static_cast<int32_t>(format)));
 }
 
 void WriteImageFile(const std::string& fileName, ImageFileFormat format, const PixelView& view, const void* options) {
@@ -150,8 +148,8 @@ void WriteImageFile(const std::string& fileName, ImageFileFormat format, const P
   CheckView(view);
   const SampleLayoutInfo& info = InfoOf(view.layout);
   if (format == ImageFileFormat::Pgm && info.color) {
-    Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED, std::string("PGM holds grey images only, not ") + info.name +
-                                               "; save colour images as PPM");
+    Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED,
+           std::string("PGM holds grey images only, not ") + info.name + "; save colour images as PPM");
   }
 
   // Options are checked before the file is created, so a refused save touches nothing.

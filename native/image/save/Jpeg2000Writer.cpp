@@ -147,8 +147,8 @@ void WriteJpeg2000(OutputFile& out, const PixelView& view, uint32_t compressionR
   opj_stream_set_skip_function(stream.get(), SkipProc);
   opj_stream_set_seek_function(stream.get(), SeekProc);
 
-  const bool ok = opj_start_compress(codec.get(), image.get(), stream.get()) &&
-                  opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get());
+  const bool ok = opj_start_compress(codec.get(), image.get(), stream.get()) && opj_encode(codec.get(), stream.get()) &&
+                  opj_end_compress(codec.get(), stream.get());
   if (!ok) out.Fail(KESTRAVON_ERR_IO, "Cannot write JPEG 2000 file", error.empty() ? "the encoder failed" : error);
 }
 

@@ -56,7 +56,7 @@ void OutputMessage(j_common_ptr) {}
 // 10 scans for colour), and on camera images gives files about as large or
 // smaller.
 constexpr jpeg_scan_info kColourScans[] = {
-    {3, {0, 1, 2, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 5, 0, 0},  {1, {1, 0, 0, 0}, 1, 63, 0, 0},
+    {3, {0, 1, 2, 0}, 0, 0, 0, 0},  {1, {0, 0, 0, 0}, 1, 5, 0, 0},  {1, {1, 0, 0, 0}, 1, 63, 0, 0},
     {1, {2, 0, 0, 0}, 1, 63, 0, 0}, {1, {0, 0, 0, 0}, 6, 63, 0, 0},
 };
 constexpr jpeg_scan_info kGreyScans[] = {
@@ -207,10 +207,11 @@ std::vector<uint8_t> CodeBands(OutputFile& out, const PixelView& view, SampleLay
   std::vector<uint8_t> file(coded[0].begin(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader));
   file[parts[0].frameHeader + 5] = static_cast<uint8_t>(view.height >> 8);  // SOF0: length, precision, height
   file[parts[0].frameHeader + 6] = static_cast<uint8_t>(view.height);
-  const uint8_t restart[] = {0xFF, 0xDD, 0x00, 0x04, static_cast<uint8_t>(interval >> 8), static_cast<uint8_t>(interval)};
+  const uint8_t restart[] = {
+      0xFF, 0xDD, 0x00, 0x04, static_cast<uint8_t>(interval >> 8), static_cast<uint8_t>(interval)};
   file.insert(file.end(), restart, restart + sizeof restart);
   file.insert(file.end(), coded[0].begin() + static_cast<ptrdiff_t>(parts[0].scanHeader),
-                coded[0].begin() + static_cast<ptrdiff_t>(parts[0].data));
+              coded[0].begin() + static_cast<ptrdiff_t>(parts[0].data));
   for (uint32_t b = 0; b < bands; ++b) {
     if (b > 0) {
       file.push_back(0xFF);

@@ -4,12 +4,12 @@
 #include <Kestravon/Error.h>
 #include <Kestravon/Exception.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace Kestravon::Detail {
 namespace {

@@ -29,8 +29,7 @@ inline uint64_t SignedMagnitudeSum(const uint8_t* v, size_t n) {
 
 }  // namespace
 
-void FilterPngRow(const uint8_t* row, const uint8_t* prev, size_t size, uint32_t bpp, uint8_t* out,
-                  uint8_t* scratch) {
+void FilterPngRow(const uint8_t* row, const uint8_t* prev, size_t size, uint32_t bpp, uint8_t* out, uint8_t* scratch) {
   uint8_t* sub = scratch;
   uint8_t* up = scratch + size;
   uint8_t* average = scratch + 2 * size;
@@ -66,9 +65,8 @@ void FilterPngRow(const uint8_t* row, const uint8_t* prev, size_t size, uint32_t
   for (size_t i = lead; i < size; ++i) {
     paeth[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], prev[i], prev[i - bpp]));
   }
-  const uint64_t sums[5] = {SignedMagnitudeSum(row, size), SignedMagnitudeSum(sub, size),
-                            SignedMagnitudeSum(up, size), SignedMagnitudeSum(average, size),
-                            SignedMagnitudeSum(paeth, size)};
+  const uint64_t sums[5] = {SignedMagnitudeSum(row, size), SignedMagnitudeSum(sub, size), SignedMagnitudeSum(up, size),
+                            SignedMagnitudeSum(average, size), SignedMagnitudeSum(paeth, size)};
   const uint8_t* sources[5] = {row, sub, up, average, paeth};
   int best = 0;
   for (int k = 1; k < 5; ++k) {

@@ -16,7 +16,6 @@ namespace Kestravon::Detail {
 
 // Writes the filter byte and `size` filtered bytes to out; prev is null for the
 // first row; scratch holds 4 * size bytes.
-void FilterPngRow(const uint8_t* row, const uint8_t* prev, size_t size, uint32_t bpp, uint8_t* out,
-                  uint8_t* scratch);
+void FilterPngRow(const uint8_t* row, const uint8_t* prev, size_t size, uint32_t bpp, uint8_t* out, uint8_t* scratch);
 
 }  // namespace Kestravon::Detail

@@ -94,8 +94,8 @@ bool WriteContainer(png_structp png, png_infop info, ErrorState* state, const He
   return true;
 }
 
-bool WriteThroughLibpng(png_structp png, png_infop info, ErrorState* state, const Header& header,
-                        const PixelView& view, bool interlaced, int level) {
+bool WriteThroughLibpng(png_structp png, png_infop info, ErrorState* state, const Header& header, const PixelView& view,
+                        bool interlaced, int level) {
   if (setjmp(state->jump) != 0) return false;
   png_set_IHDR(png, info, header.width, header.height, header.bitDepth, header.colorType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -176,8 +176,9 @@ void WritePng(OutputFile& out, const PixelView& view, bool interlaced, uint32_t 
   }
   png_set_write_fn(structs.png, out.Stream(), WriteFn, FlushFn);
   const bool ok =
-      oneShot ? WriteContainer(structs.png, structs.info, &state, header, compressed.data(), compressedBytes)
-              : WriteThroughLibpng(structs.png, structs.info, &state, header, view, interlaced, static_cast<int>(level));
+      oneShot
+          ? WriteContainer(structs.png, structs.info, &state, header, compressed.data(), compressedBytes)
+          : WriteThroughLibpng(structs.png, structs.info, &state, header, view, interlaced, static_cast<int>(level));
   if (!ok) out.Fail(KESTRAVON_ERR_IO, "Cannot write PNG file", state.message);
 }
 

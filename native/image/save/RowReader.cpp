@@ -52,8 +52,8 @@ RowReader::RowReader(const PixelView& view, SampleLayout target, bool bigEndian1
   const bool swap16 = bigEndian16 && dst.bytesPerSample == 2;
   if (view.layout == target) {
     kind_ = swap16 ? Kind::SwapBytes : Kind::Direct;
-  } else if (!swap16 && src.color && dst.color && src.alpha == dst.alpha &&
-             src.bytesPerSample == 1 && dst.bytesPerSample == 1) {
+  } else if (!swap16 && src.color && dst.color && src.alpha == dst.alpha && src.bytesPerSample == 1 &&
+             dst.bytesPerSample == 1) {
     kind_ = Kind::SwapRedBlue;  // RGB8 <-> BGR8 and RGBa8 <-> BGRa8
   } else {
     kind_ = Kind::General;

@@ -52,8 +52,7 @@ class ImageStatistics {
   const int32_t* GetHistogram(StatisticsChannel channel) const;
   // All of the above at once.
   void GetStatistics(StatisticsChannel channel, uint32_t& rangeMin, uint32_t& rangeMax, uint32_t& pixelValueMin,
-                     uint32_t& pixelValueMax, uint32_t& numPixelValues, float& mean,
-                     const int32_t*& histogram) const;
+                     uint32_t& pixelValueMax, uint32_t& numPixelValues, float& mean, const int32_t*& histogram) const;
 
  private:
   friend struct Detail::StatisticsAccess;

@@ -99,7 +99,8 @@ TEST(Demosaic, AFlatColourIsReproducedEverywhere) {
         const int scale = format == p.format8 ? 1 : format == p.format16 ? 256 : 16;
         const int colour[3] = {200 * scale, 100 * scale, 50 * scale};
         const uint64_t w = 9, h = 7;
-        ImagePtr image = MosaicImage(format, w, h, Mosaic(p.letters, w, h, [&](auto, auto, int c) { return colour[c]; }));
+        ImagePtr image =
+            MosaicImage(format, w, h, Mosaic(p.letters, w, h, [&](auto, auto, int c) { return colour[c]; }));
         const PF out = format == p.format8 ? PF::BGR8 : PF::BGR16;
         const int up = format == p.format12p ? 16 : 1;  // 12-bit values land MSB-aligned in 16 bits
         ImagePtr bgr = image->Convert(out, a);
@@ -161,8 +162,8 @@ TEST(Demosaic, EdgeDirectedAlgorithmsKeepStraightEdgesSharp) {
   const struct {
     CPA algorithm;
     int tolerance;  // largest error allowed at interior pixels
-  } cases[] = {{CPA::EDGE_SENSING, 0}, {CPA::DIRECTIONAL_FILTER, 0}, {CPA::WEIGHTED_DIRECTIONAL_FILTER, 1},
-               {CPA::RIGOROUS, 0}};
+  } cases[] = {
+      {CPA::EDGE_SENSING, 0}, {CPA::DIRECTIONAL_FILTER, 0}, {CPA::WEIGHTED_DIRECTIONAL_FILTER, 1}, {CPA::RIGOROUS, 0}};
   for (bool vertical : {true, false})
     for (const Pattern& p : kPatterns) {
       const auto picture = [vertical](uint64_t x, uint64_t y, int) { return (vertical ? x : y) >= 9 ? 200 : 20; };
@@ -240,12 +241,17 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
         PF destination;
         CPA algorithm;
       } cases[] = {
-          {PF::BayerRG8, PF::BGR8, CPA::HQ_LINEAR},          {PF::BayerGB8, PF::RGB8, CPA::HQ_LINEAR},
-          {PF::BayerGR8, PF::BGR8, CPA::NEAREST_NEIGHBOR},   {PF::BayerBG8, PF::RGB8, CPA::NEAREST_NEIGHBOR},
-          {PF::BayerRG8, PF::BGR8, CPA::EDGE_SENSING},       {PF::BayerGB8, PF::RGB8, CPA::EDGE_SENSING},
-          {PF::BayerBG8, PF::BGR8, CPA::RIGOROUS},           {PF::BayerGR8, PF::Mono8, CPA::DIRECTIONAL_FILTER},
+          {PF::BayerRG8, PF::BGR8, CPA::HQ_LINEAR},
+          {PF::BayerGB8, PF::RGB8, CPA::HQ_LINEAR},
+          {PF::BayerGR8, PF::BGR8, CPA::NEAREST_NEIGHBOR},
+          {PF::BayerBG8, PF::RGB8, CPA::NEAREST_NEIGHBOR},
+          {PF::BayerRG8, PF::BGR8, CPA::EDGE_SENSING},
+          {PF::BayerGB8, PF::RGB8, CPA::EDGE_SENSING},
+          {PF::BayerBG8, PF::BGR8, CPA::RIGOROUS},
+          {PF::BayerGR8, PF::Mono8, CPA::DIRECTIONAL_FILTER},
           {PF::BayerRG8, PF::BGRa8, CPA::WEIGHTED_DIRECTIONAL_FILTER},
-          {PF::Mono12p, PF::Mono16, CPA::DEFAULT},           {PF::RGB8, PF::BGR8, CPA::DEFAULT},
+          {PF::Mono12p, PF::Mono16, CPA::DEFAULT},
+          {PF::RGB8, PF::BGR8, CPA::DEFAULT},
       };
       for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " source " +

@@ -61,7 +61,8 @@ TEST_F(ImageSave, BayerImagesSaveWithTheirOwnColourProcessing) {
 TEST_F(ImageSave, BadNamesAndFormatsAreRefused) {
   ImagePtr image = MakeImage(PixelFormatEnums::Mono8, 1, 1, {9});
   EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER, CodeOf([&] { image->Save(Path("x.unknown").c_str()); }));
-  EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER, CodeOf([&] { image->Save(Path("x.png").c_str(), static_cast<ImageFileFormat>(8)); }));
+  EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER,
+            CodeOf([&] { image->Save(Path("x.png").c_str(), static_cast<ImageFileFormat>(8)); }));
   EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER, CodeOf([&] { image->Save(nullptr); }));
   EXPECT_EQ(KESTRAVON_ERR_IO, CodeOf([&] { image->Save(Path("missing/x.png").c_str()); }));
   EXPECT_EQ(KESTRAVON_ERR_IM_NOT_SUPPORTED,

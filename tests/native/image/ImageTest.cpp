@@ -1,8 +1,8 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/Image.h>
 
-#include "image/ImageState.h"
 #include "ImageTestSupport.h"
+#include "image/ImageState.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -13,7 +13,6 @@
 
 using namespace Kestravon;
 using ImageTests::CodeOf;
-
 
 TEST(Image, AnEmptyImageHasNoPixelsAndAnUnknownFormat) {
   ImagePtr image = Image::Create();
@@ -174,7 +173,8 @@ TEST(Image, CrcIsCheckedOverThePixelData) {
 
 TEST(Image, StatusDescriptionsComeFromTheTable) {
   EXPECT_STREQ("No error", Image::GetImageStatusDescription(ImageStatus::IMAGE_NO_ERROR));
-  EXPECT_STREQ("Packets of the image are missing", Image::GetImageStatusDescription(ImageStatus::IMAGE_MISSING_PACKETS));
+  EXPECT_STREQ("Packets of the image are missing",
+               Image::GetImageStatusDescription(ImageStatus::IMAGE_MISSING_PACKETS));
   EXPECT_STREQ("Unknown image status", Image::GetImageStatusDescription(static_cast<ImageStatus>(77)));
 }
 

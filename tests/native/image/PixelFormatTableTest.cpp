@@ -95,29 +95,29 @@ TEST_P(PixelFormatGeometry, StrideAndSizeFollowFromTheTable) {
   EXPECT_EQ(c.imageSize, g.imageSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, PixelFormatGeometry,
-    ::testing::Values(GeometryCase{PixelFormatEnums::Mono8, 5, 3, 5, 15},
-                      GeometryCase{PixelFormatEnums::Mono16, 5, 3, 10, 30},
-                      GeometryCase{PixelFormatEnums::Mono12p, 5, 2, 8, 16},       // 60 bits per row
-                      GeometryCase{PixelFormatEnums::Mono10p, 3, 1, 4, 4},        // 30 bits
-                      GeometryCase{PixelFormatEnums::Mono12Packed, 4, 2, 6, 12},  // pairs in 3 bytes
-                      GeometryCase{PixelFormatEnums::Mono1p, 9, 2, 2, 4},
-                      GeometryCase{PixelFormatEnums::RGB8, 4, 2, 12, 24},
-                      GeometryCase{PixelFormatEnums::RGB8_Planar, 4, 2, 4, 24},   // three planes
-                      GeometryCase{PixelFormatEnums::RGB16_Planar, 3, 2, 6, 36},
-                      GeometryCase{PixelFormatEnums::RGB10p32, 2, 1, 8, 8},
-                      GeometryCase{PixelFormatEnums::YUV422_8_UYVY, 4, 2, 8, 16},
-                      GeometryCase{PixelFormatEnums::YUV411_8_UYYVYY, 8, 1, 12, 12},
-                      GeometryCase{PixelFormatEnums::Coord3D_ABC32f, 2, 2, 24, 48},
-                      GeometryCase{PixelFormatEnums::Mono8, 0, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Formats, PixelFormatGeometry,
+                         ::testing::Values(GeometryCase{PixelFormatEnums::Mono8, 5, 3, 5, 15},
+                                           GeometryCase{PixelFormatEnums::Mono16, 5, 3, 10, 30},
+                                           GeometryCase{PixelFormatEnums::Mono12p, 5, 2, 8, 16},  // 60 bits per row
+                                           GeometryCase{PixelFormatEnums::Mono10p, 3, 1, 4, 4},   // 30 bits
+                                           GeometryCase{PixelFormatEnums::Mono12Packed, 4, 2, 6,
+                                                        12},  // pairs in 3 bytes
+                                           GeometryCase{PixelFormatEnums::Mono1p, 9, 2, 2, 4},
+                                           GeometryCase{PixelFormatEnums::RGB8, 4, 2, 12, 24},
+                                           GeometryCase{PixelFormatEnums::RGB8_Planar, 4, 2, 4, 24},  // three planes
+                                           GeometryCase{PixelFormatEnums::RGB16_Planar, 3, 2, 6, 36},
+                                           GeometryCase{PixelFormatEnums::RGB10p32, 2, 1, 8, 8},
+                                           GeometryCase{PixelFormatEnums::YUV422_8_UYVY, 4, 2, 8, 16},
+                                           GeometryCase{PixelFormatEnums::YUV411_8_UYYVYY, 8, 1, 12, 12},
+                                           GeometryCase{PixelFormatEnums::Coord3D_ABC32f, 2, 2, 24, 48},
+                                           GeometryCase{PixelFormatEnums::Mono8, 0, 0, 0, 0}));
 
 TEST(PixelFormatGeometryLimits, RefusesWhatTheFormatOrTheCapsForbid) {
   struct Case {
     PixelFormatEnums format;
     uint64_t width, height;
   } cases[] = {
-      {PixelFormatEnums::YUV422_8_UYVY, 5, 2},   // 4:2:2 needs pixel pairs
+      {PixelFormatEnums::YUV422_8_UYVY, 5, 2},  // 4:2:2 needs pixel pairs
       {PixelFormatEnums::YCbCr422_8, 3, 1},
       {PixelFormatEnums::YUV411_8_UYYVYY, 6, 1},  // 4:1:1 needs groups of four
       {PixelFormatEnums::Mono8, 65536, 1},

@@ -29,12 +29,12 @@ struct GreyCase {
 
 TEST(Polarization, GreyscaleComponentsOfUniformTiles) {
   const GreyCase cases[] = {
-      {PA::QUADRANT_I0_GRAYSCALE, 100},   {PA::QUADRANT_I45_GRAYSCALE, 90},  {PA::QUADRANT_I90_GRAYSCALE, 60},
-      {PA::QUADRANT_I135_GRAYSCALE, 70},  {PA::STOKES_S0_GRAYSCALE, 80},     // 160 / 510 * 255
-      {PA::STOKES_S1_GRAYSCALE, 148},     // (40 + 255) / 510 * 255 = 147.5, rounded
-      {PA::STOKES_S2_GRAYSCALE, 138},     // (20 + 255) / 2 = 137.5
-      {PA::DOLP_GRAYSCALE, 71},           // 0.2795 * 255 = 71.3
-      {PA::AOP_GRAYSCALE, 146},           // (13.28 + 90) / 180 * 255 = 146.3
+      {PA::QUADRANT_I0_GRAYSCALE, 100},  {PA::QUADRANT_I45_GRAYSCALE, 90}, {PA::QUADRANT_I90_GRAYSCALE, 60},
+      {PA::QUADRANT_I135_GRAYSCALE, 70}, {PA::STOKES_S0_GRAYSCALE, 80},  // 160 / 510 * 255
+      {PA::STOKES_S1_GRAYSCALE, 148},                                    // (40 + 255) / 510 * 255 = 147.5, rounded
+      {PA::STOKES_S2_GRAYSCALE, 138},                                    // (20 + 255) / 2 = 137.5
+      {PA::DOLP_GRAYSCALE, 71},                                          // 0.2795 * 255 = 71.3
+      {PA::AOP_GRAYSCALE, 146},                                          // (13.28 + 90) / 180 * 255 = 146.3
   };
   ImagePtr image = UniformTiles();
   for (const GreyCase& c : cases)
@@ -62,8 +62,8 @@ TEST(Polarization, HeatmapsColourTheSameValues) {
 
 TEST(Polarization, FullResolutionInterpolatesEachAngleFromItsNeighbours) {
   // I0 sits at odd x and odd y: 100 in the left tiles, 200 in the right ones.
-  ImagePtr image = MakeImage(PixelFormatEnums::Polarized8, 4, 4,
-                             {0, 0, 0, 0, 0, 100, 0, 200, 0, 0, 0, 0, 0, 100, 0, 200});
+  ImagePtr image =
+      MakeImage(PixelFormatEnums::Polarized8, 4, 4, {0, 0, 0, 0, 0, 100, 0, 200, 0, 0, 0, 0, 0, 100, 0, 200});
   const Bytes i0 = PixelsOf(image->ExtractPolarization(PA::QUADRANT_I0_GRAYSCALE, PR::FULL_RESOLUTION));
   // Row 1: (1,1) is an I0 site; (2,1) lies between I0 sites (1,1) and (3,1); (0,1) reflects to (1,1) twice.
   EXPECT_EQ(100, i0[1 * 4 + 0]);
@@ -95,10 +95,8 @@ TEST(Polarization, RefusesWhatItCannotExtract) {
               Image::Create(1, 4, 0, 0, PixelFormatEnums::Polarized8)
                   ->ExtractPolarization(PA::DOLP_GRAYSCALE, PR::QUARTER_RESOLUTION);
             }));
-  EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER, CodeOf([] {
-              UniformTiles()->ExtractPolarization(static_cast<PA>(15), PR::QUARTER_RESOLUTION);
-            }));
-  EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER, CodeOf([] {
-              UniformTiles()->ExtractPolarization(PA::DOLP_GRAYSCALE, static_cast<PR>(2));
-            }));
+  EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER,
+            CodeOf([] { UniformTiles()->ExtractPolarization(static_cast<PA>(15), PR::QUARTER_RESOLUTION); }));
+  EXPECT_EQ(KESTRAVON_ERR_INVALID_PARAMETER,
+            CodeOf([] { UniformTiles()->ExtractPolarization(PA::DOLP_GRAYSCALE, static_cast<PR>(2)); }));
 }

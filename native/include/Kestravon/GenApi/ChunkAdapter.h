@@ -37,7 +37,8 @@ class CChunkAdapter : public virtual IObject {
   // True if the buffer has a chunk layout this adapter understands.
   virtual bool CheckBufferLayout(uint8_t* pBuffer, int64_t BufferLength) = 0;
   // Parses the buffer and points every matching chunk port at its chunk.
-  virtual void AttachBuffer(uint8_t* pBuffer, int64_t BufferLength, AttachStatistics_t* pAttachStatistics = nullptr) = 0;
+  virtual void AttachBuffer(uint8_t* pBuffer, int64_t BufferLength,
+                            AttachStatistics_t* pAttachStatistics = nullptr) = 0;
   // Ends the association with the buffer before it is reused.
   virtual void DetachBuffer();
   // The same layout at another address (a copied buffer).

@@ -21,7 +21,7 @@
 
 #ifdef FORMULA_TEST_HAS_ALLOCATION_HOOKS
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                          void (*onFree)(const volatile void*));
+                                                         void (*onFree)(const volatile void*));
 #endif
 
 using namespace Kestravon::GenApi::Formula;
@@ -51,8 +51,8 @@ TEST(FormulaEvaluation, AllocatesNothingOnTheHeap) {
   std::string cached = "0";
   for (const auto& e : Variables::Table())
     if (e.name != "BAD" && e.name != "ODD") cached += " + " + e.name + " * " + e.name;
-  const char* formulas[] = {"(A + B) * C", "F * 0.001 + 2", "SUM > 4 ? ROUND(SQRT(C), 1) : -A", "A && B || C",
-                            deep.c_str(), cached.c_str()};
+  const char* formulas[] = {"(A + B) * C", "F * 0.001 + 2", "SUM > 4 ? ROUND(SQRT(C), 1) : -A",
+                            "A && B || C", deep.c_str(),    cached.c_str()};
   std::vector<Program> programs;
   for (const char* f : formulas)
     for (Mode mode : {Mode::Integer, Mode::Float}) programs.push_back(Program::Compile(f, names, mode));

@@ -324,8 +324,8 @@ DecodedImage ReadJpeg2000(const std::string& path) {
   opj_setup_decoder(codec, &parameters);
   opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
   opj_image_t* decoded = nullptr;
-  const bool ok = stream != nullptr && opj_read_header(stream, codec, &decoded) &&
-                  opj_decode(codec, stream, decoded) && opj_end_decompress(codec, stream);
+  const bool ok = stream != nullptr && opj_read_header(stream, codec, &decoded) && opj_decode(codec, stream, decoded) &&
+                  opj_end_decompress(codec, stream);
   if (ok) {
     image.width = decoded->comps[0].w;
     image.height = decoded->comps[0].h;

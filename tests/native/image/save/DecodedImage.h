@@ -16,13 +16,13 @@ struct DecodedImage {
   uint32_t bits = 0;      // 8 or 16
   std::vector<uint32_t> samples;
   // What the file says about itself.
-  std::string magic;             // PGM/PPM: "P2", "P3", "P5", "P6"
-  bool interlaced = false;       // PNG Adam7
-  bool progressive = false;      // JPEG
-  uint32_t compressionTag = 0;   // TIFF
-  uint32_t photometric = 0;      // TIFF
-  uint32_t paletteEntries = 0;   // BMP
-  uint32_t bitsPerPixel = 0;     // BMP
+  std::string magic;            // PGM/PPM: "P2", "P3", "P5", "P6"
+  bool interlaced = false;      // PNG Adam7
+  bool progressive = false;     // JPEG
+  uint32_t compressionTag = 0;  // TIFF
+  uint32_t photometric = 0;     // TIFF
+  uint32_t paletteEntries = 0;  // BMP
+  uint32_t bitsPerPixel = 0;    // BMP
 
   uint32_t At(uint32_t x, uint32_t y, uint32_t c) const { return samples[(uint64_t{y} * width + x) * channels + c]; }
 };

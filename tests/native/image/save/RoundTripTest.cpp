@@ -74,10 +74,10 @@ struct Case {
   std::vector<uint8_t> options;  // empty: the format's defaults
   const char* fileName;
   std::function<DecodedImage(const std::string&)> read;
-  bool greyOnly;      // colour is refused
-  bool keepsGrey;     // grey stays one channel
-  bool keepsAlpha;    // colour with alpha stays four channels
-  bool keepsSixteen;  // 16-bit samples stay 16-bit
+  bool greyOnly;       // colour is refused
+  bool keepsGrey;      // grey stays one channel
+  bool keepsAlpha;     // colour with alpha stays four channels
+  bool keepsSixteen;   // 16-bit samples stay 16-bit
   uint32_t tolerance;  // largest sample difference allowed, in 8-bit steps
   std::function<void(const DecodedImage&)> checkFile;
 };
@@ -110,8 +110,8 @@ std::vector<Case> Cases() {
        true, true, true, 0, tiffTag(32773)},
       {"TiffDeflate", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::DEFLATE)), "a.tif", ReadTiff, false,
        true, true, true, 0, tiffTag(32946)},
-      {"TiffAdobeDeflate", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::ADOBE_DEFLATE)), "a.tif",
-       ReadTiff, false, true, true, true, 0, tiffTag(8)},
+      {"TiffAdobeDeflate", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::ADOBE_DEFLATE)), "a.tif", ReadTiff,
+       false, true, true, true, 0, tiffTag(8)},
       {"TiffLzwDefault", ImageFileFormat::Tiff, {}, "a.tiff", ReadTiff, false, true, true, true, 0, tiffTag(5)},
       {"Jp2Lossless", ImageFileFormat::Jpeg2000, Bytes(Jp2(1)), "a.jp2", ReadJpeg2000, false, true, true, true, 0,
        magic("JP2")},
@@ -132,18 +132,17 @@ std::vector<Case> LossyCases() {
   auto none = [](const DecodedImage&) {};
   return {
       {"JpegDefault", ImageFileFormat::Jpeg, {}, "a.jpg", ReadJpeg, false, true, false, false, 8, progressive(false)},
-      {"JpegProgressive95", ImageFileFormat::Jpeg, Bytes(Jpeg(true, 95)), "a.jpeg", ReadJpeg, false, true, false,
-       false, 4, progressive(true)},
+      {"JpegProgressive95", ImageFileFormat::Jpeg, Bytes(Jpeg(true, 95)), "a.jpeg", ReadJpeg, false, true, false, false,
+       4, progressive(true)},
       {"TiffJpeg", ImageFileFormat::Tiff, Bytes(Tiff(TIFFCompressionMethod::JPEG)), "a.tif", ReadTiff, false, true,
        true, false, 8, tiff(6)},
       {"Jp2Ratio16", ImageFileFormat::Jpeg2000, {}, "a.jp2", ReadJpeg2000, false, true, true, true, 10, none},
   };
 }
 
-constexpr SampleLayout kLayouts[] = {SampleLayout::Mono8, SampleLayout::Mono16, SampleLayout::RGB8,
-                                     SampleLayout::BGR8,  SampleLayout::RGBa8,  SampleLayout::BGRa8,
-                                     SampleLayout::RGB16, SampleLayout::BGR16,  SampleLayout::RGBa16,
-                                     SampleLayout::BGRa16};
+constexpr SampleLayout kLayouts[] = {
+    SampleLayout::Mono8, SampleLayout::Mono16, SampleLayout::RGB8,  SampleLayout::BGR8,   SampleLayout::RGBa8,
+    SampleLayout::BGRa8, SampleLayout::RGB16,  SampleLayout::BGR16, SampleLayout::RGBa16, SampleLayout::BGRa16};
 
 const char* LayoutName(SampleLayout layout) {
   static const char* const names[] = {"Mono8", "Mono16", "RGB8",  "BGR8",   "RGBa8",

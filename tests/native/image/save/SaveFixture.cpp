@@ -41,8 +41,7 @@ LayoutFacts FactsOf(SampleLayout layout) {
   return {1, 1, false};
 }
 
-uint32_t Value(uint32_t x, uint32_t y, uint32_t channel, uint32_t bits, bool smooth, uint32_t width,
-               uint32_t height) {
+uint32_t Value(uint32_t x, uint32_t y, uint32_t channel, uint32_t bits, bool smooth, uint32_t width, uint32_t height) {
   if (smooth) {
     // Ramps across the image, at most 16 + 80 + 50 + 90 = 236.
     const uint32_t v8 = 16 + x * 80 / width + y * 50 / height + 30 * channel;
@@ -64,7 +63,8 @@ TestImage::TestImage(SampleLayout layout, uint32_t width, uint32_t height, bool 
       for (uint32_t k = 0; k < facts.channels; ++k) {
         // Stored position k holds the colour: BGR layouts keep blue first.
         const uint32_t channel = (facts.bgr && k < 3) ? 2 - k : k;
-        const uint32_t v = Value(x, y, facts.channels == 1 ? 0 : channel, 8 * facts.bytesPerSample, smooth, width, height);
+        const uint32_t v =
+            Value(x, y, facts.channels == 1 ? 0 : channel, 8 * facts.bytesPerSample, smooth, width, height);
         uint8_t* p = &bytes_[stride_ * y + (uint64_t{x} * facts.channels + k) * facts.bytesPerSample];
         if (facts.bytesPerSample == 2) {
           const uint16_t v16 = static_cast<uint16_t>(v);
@@ -97,7 +97,8 @@ uint32_t TestImage::Sample(uint32_t x, uint32_t y, Channel channel) const {
 TestImage FewColourImage() {
   TestImage image(SampleLayout::BGR8, 37, 11);
   for (uint32_t y = 0; y < 11; ++y) {
-    for (uint32_t x = 0; x < 37; ++x) std::memmove(image.MutableRow(y) + 3 * x, image.MutableRow(y % 5) + 3 * (x % 6), 3);
+    for (uint32_t x = 0; x < 37; ++x)
+      std::memmove(image.MutableRow(y) + 3 * x, image.MutableRow(y % 5) + 3 * (x % 6), 3);
   }
   return image;
 }

@@ -64,10 +64,9 @@ TEST_F(WriterThreads, TheFileDoesNotDependOnTheNumberOfThreads) {
       tiff.compression = c.tiff;
       JPG2Option jp2;
       jp2.quality = c.jp2Quality;
-      const void* options = c.format == ImageFileFormat::Tiff ? static_cast<const void*>(&tiff)
-                                                               : (c.format == ImageFileFormat::Jpeg2000
-                                                                      ? static_cast<const void*>(&jp2)
-                                                                      : nullptr);
+      const void* options = c.format == ImageFileFormat::Tiff
+                                ? static_cast<const void*>(&tiff)
+                                : (c.format == ImageFileFormat::Jpeg2000 ? static_cast<const void*>(&jp2) : nullptr);
       std::vector<uint8_t> files[3];
       const uint32_t threads[3] = {1, 2, 4};
       for (int k = 0; k < 3; ++k) {
