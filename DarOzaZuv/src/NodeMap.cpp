@@ -135,11 +135,17 @@ void NodeMap::FillTable() {
   native::NodeList_t nodes;
   NodeCall([&] { nodeMapHandle->GetNodes(nodes); });
   const std::shared_ptr<NodeMap> self = shared_from_this();
-  std::vector<std::shared_ptr<INode>> wrappers;
+  // The wrappers are built and named without their liveness check, which a
+  // map loaded after its disposal would fail: the names come from the
+  // native nodes, as the wrappers' QualifiedName would give them.
+  std::vector<NodePair> wrappers;
   wrappers.reserve(nodes.size());
   for (native::INode* node : nodes) {
     try {
-      if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) wrappers.push_back(std::move(wrapper));
+      if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) {
+        std::string name = NodeCall([&] { return ToManaged(node->GetName(true)); });
+        wrappers.emplace_back(std::move(name), std::move(wrapper));
+      }
     } catch (const std::exception& e) {
       Runtime::Trace::WriteLine(e.what());
     } catch (...) {
@@ -151,18 +157,17 @@ void NodeMap::FillTable() {
   nodeIndex_.clear();
   nodeDict.reserve(wrappers.size());
   nodeIndex_.reserve(wrappers.size());
-  for (std::shared_ptr<INode>& wrapper : wrappers) {
-    std::string name = wrapper->QualifiedName();
-    if (!nodeIndex_.emplace(name, nodeDict.size()).second) {
+  for (NodePair& entry : wrappers) {
+    if (!nodeIndex_.emplace(entry.first, nodeDict.size()).second) {
       // No half-filled table: the map stays bound, with no wrappers.
-      for (const std::shared_ptr<INode>& built : wrappers) {
-        if (auto* node = dynamic_cast<Runtime::IDisposable*>(built.get())) node->Dispose();
+      for (const NodePair& built : wrappers) {
+        if (auto* node = dynamic_cast<Runtime::IDisposable*>(built.second.get())) node->Dispose();
       }
       nodeDict.clear();
       nodeIndex_.clear();
       throw Runtime::DuplicateKeyException();
     }
-    nodeDict.emplace_back(std::move(name), std::move(wrapper));
+    nodeDict.push_back(std::move(entry));
   }
 }
 
