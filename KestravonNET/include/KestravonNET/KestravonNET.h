@@ -8,6 +8,8 @@
 #include <KestravonNET/FeatureEnums.h>
 #include <KestravonNET/GenApi/GenApi.h>
 #include <KestravonNET/IManagedSystem.h>
+#include <KestravonNET/ImageEnums.h>
+#include <KestravonNET/ImageFileOptions.h>
 #include <KestravonNET/KestravonException.h>
 #include <KestravonNET/LibraryVersion.h>
 #include <KestravonNET/ManagedLogEventCallback.h>
@@ -15,5 +17,7 @@
 #include <KestravonNET/ManagedLoggingEventData.h>
 #include <KestravonNET/ManagedLoggingLevel.h>
 #include <KestravonNET/ManagedSystem.h>
+#include <KestravonNET/PixelFormatEnums.h>
 #include <KestravonNET/Runtime/Runtime.h>
 #include <KestravonNET/StringTools.h>
+#include <KestravonNET/Translate.h>
