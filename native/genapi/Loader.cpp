@@ -113,6 +113,7 @@ void Loader::Load(std::string buffer, bool utf8) {
   }
   current_ = nullptr;
   BuildGraph();
+  RefuseCycles();
   ComputeCaching();
   map_.formulaScratch_.Allocate();
   map_.loaded_ = true;
@@ -384,6 +385,62 @@ void Loader::BuildGraph() {
     if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, node->blockPolling_, 0});
     node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
   }
+}
+
+namespace {
+
+// Links that an evaluation or a walk of the category tree follows: a cycle of
+// them never ends. An enumeration's entries are no such link (its value does
+// not read them), nor are invalidators, selections and aliases.
+bool FollowedLink(uint16_t kinds) {
+  constexpr uint16_t kFollowed =
+      kLinkRead | kLinkWrite | kLinkValue | kLinkPredicate | kLinkRange | kLinkPort | kLinkFeature;
+  return (kinds & kFollowed) != 0 && (kinds & kLinkEntry) == 0;
+}
+
+}  // namespace
+
+void Loader::RefuseCycles() {
+  // Depth first with an explicit stack; a link to a node still on the stack
+  // closes a cycle.
+  enum : uint8_t { kNew = 0, kOnStack, kDone };
+  const size_t count = map_.nodes_.size() + map_.hidden_.size();
+  std::vector<uint8_t> state(count, kNew);
+  struct Frame {
+    Node* node;
+    uint32_t next;
+  };
+  std::vector<Frame> stack;
+  auto visit = [&](Node* root) {
+    if (state[root->ordinal_] != kNew) return;
+    state[root->ordinal_] = kOnStack;
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.next == frame.node->linkCount_) {
+        state[frame.node->ordinal_] = kDone;
+        stack.pop_back();
+        continue;
+      }
+      const Link& link = frame.node->links_[frame.next++];
+      if (!FollowedLink(link.kinds)) continue;
+      Node* target = link.node;
+      if (state[target->ordinal_] == kOnStack) {
+        std::string path;
+        size_t i = stack.size();
+        while (stack[i - 1].node != target) --i;
+        for (; i <= stack.size(); ++i) path += std::string(stack[i - 1].node->Name()) + " > ";
+        path += target->Name();
+        Fail(elementOf_[target], "The nodes refer to each other in a cycle: " + path);
+      }
+      if (state[target->ordinal_] == kNew) {
+        state[target->ordinal_] = kOnStack;
+        stack.push_back({target, 0});
+      }
+    }
+  };
+  for (auto& node : map_.nodes_) visit(node.get());
+  for (auto& node : map_.hidden_) visit(node.get());
 }
 
 namespace {

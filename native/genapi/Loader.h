@@ -66,6 +66,9 @@ class Loader {
   void StoreRecords(Node* node);
   Node* BuildInlineSwissKnife(pugi::xml_node element);
   void BuildGraph();
+  // A file whose nodes refer to each other in a cycle cannot be used: reading
+  // or walking them never ends.
+  void RefuseCycles();
   void ComputeCaching();
   bool ValueCacheable(Node* node, uint32_t depth);
   bool AccessCacheable(Node* node, uint32_t depth);
