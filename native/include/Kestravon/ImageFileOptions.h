@@ -1,8 +1,10 @@
 #pragma once
-// The file formats an image can be saved in and one option record per format.
+// The file formats an image can be saved in, one option record per format,
+// and the option records of video writers.
 //
 // The records are passed by address and read as bytes: little-endian, natural
-// alignment, a 64-byte reserved area at the end of each (set it to zero). Any
+// alignment, a reserved area at the end of each (64 bytes in the image
+// records, 1024 in the video records; set it to zero). Any
 // value may arrive in a field; the save operation refuses what it cannot use
 // with a Kestravon::Exception (KESTRAVON_ERR_INVALID_PARAMETER).
 
@@ -16,15 +18,8 @@ namespace Kestravon {
 // FromFileExtension chooses the format from the file name: .pgm, .ppm, .bmp,
 // .jpg/.jpeg/.jpe/.jfif, .jp2/.j2k/.j2c/.jpc, .tif/.tiff, .png, .raw (any case).
 enum class ImageFileFormat : int32_t {
-  FromFileExtension = -1,
-  Pgm = 0,
-  Ppm = 1,
-  Bmp = 2,
-  Jpeg = 3,
-  Jpeg2000 = 4,
-  Tiff = 5,
-  Png = 6,
-  Raw = 7
+#define KESTRAVON_IMAGE_FILE_FORMAT(name, number) name = number,
+#include <Kestravon/ImageEnums.def>
 };
 
 // TIFF compression methods. DEFLATE and ADOBE_DEFLATE are the same zlib
@@ -34,14 +29,8 @@ enum class ImageFileFormat : int32_t {
 // hold bilevel images only and are refused for every layout an image is saved
 // in (KESTRAVON_ERR_IM_NOT_SUPPORTED).
 enum class TIFFCompressionMethod : int32_t {
-  NONE = 1,
-  PACKBITS = 2,
-  DEFLATE = 3,
-  ADOBE_DEFLATE = 4,
-  CCITTFAX3 = 5,
-  CCITTFAX4 = 6,
-  LZW = 7,
-  JPEG = 8
+#define KESTRAVON_TIFF_COMPRESSION(nativeName, objectName, number) nativeName = number,
+#include <Kestravon/ImageEnums.def>
 };
 
 // compressionLevel: the zlib level 0 (stored) to 9 (smallest); interlaced:
@@ -94,6 +83,34 @@ struct KESTRAVON_API BMPOption {
   uint32_t reserved[16] = {};
 };
 
+// Options of the video writers that components built on the object layer
+// provide; no operation of this library takes them.
+namespace Video {
+
+// frameRate: frames per second written into the container.
+struct AVIOption {
+  float frameRate = 15.0f;
+  uint32_t reserved[256] = {};
+};
+
+// quality 1 (smallest) to 100 (best) for each frame's JPEG.
+struct MJPGOption {
+  float frameRate = 15.0f;
+  int32_t quality = 75;
+  uint32_t reserved[256] = {};
+};
+
+// width and height 0 keep the images' own; bitrate in bits per second.
+struct H264Option {
+  float frameRate = 15.0f;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bitrate = 1000000;
+  uint32_t reserved[256] = {};
+};
+
+}  // namespace Video
+
 // The byte layout the records are exchanged in.
 static_assert(sizeof(PNGOption) == 72 && offsetof(PNGOption, interlaced) == 0 &&
               offsetof(PNGOption, compressionLevel) == 4 && offsetof(PNGOption, reserved) == 8);
@@ -107,5 +124,13 @@ static_assert(sizeof(JPG2Option) == 68 && offsetof(JPG2Option, quality) == 0 && 
 static_assert(sizeof(BMPOption) == 68 && offsetof(BMPOption, indexedColor_8bit) == 0 &&
               offsetof(BMPOption, reserved) == 4);
 static_assert(sizeof(bool) == 1 && sizeof(TIFFCompressionMethod) == 4);
+static_assert(sizeof(Video::AVIOption) == 1028 && offsetof(Video::AVIOption, frameRate) == 0 &&
+              offsetof(Video::AVIOption, reserved) == 4);
+static_assert(sizeof(Video::MJPGOption) == 1032 && offsetof(Video::MJPGOption, frameRate) == 0 &&
+              offsetof(Video::MJPGOption, quality) == 4 && offsetof(Video::MJPGOption, reserved) == 8);
+static_assert(sizeof(Video::H264Option) == 1040 && offsetof(Video::H264Option, frameRate) == 0 &&
+              offsetof(Video::H264Option, width) == 4 && offsetof(Video::H264Option, height) == 8 &&
+              offsetof(Video::H264Option, bitrate) == 12 && offsetof(Video::H264Option, reserved) == 16);
+static_assert(sizeof(float) == 4);
 
 }  // namespace Kestravon
