@@ -16,6 +16,7 @@
 
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/ChunkData.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/ImageDefs.h>
 #include <Kestravon/ImageFileOptions.h>
@@ -31,7 +32,7 @@ namespace Detail {
 struct ImageState;
 }
 
-class Image {
+class KESTRAVON_API Image {
  public:
   // An empty image: no pixels, 0 x 0, UNKNOWN_PIXELFORMAT.
   static ImagePtr Create();
