@@ -130,7 +130,8 @@ TEST_F(PackedRows, BothLayoutsOfTheSamePixelsGiveTheSameResults) {
     stream->Save(Path("stream.raw").c_str());
     EXPECT_EQ(runOn, FileBytes(Path("stream.raw")));
 
-    stream->State().chunkData.SetCRC(static_cast<int64_t>(crc32(crc32(0, Z_NULL, 0), runOn.data(), runOn.size())));
+    Detail::ImageAccess::State(*stream).chunkData.SetCRC(
+        static_cast<int64_t>(crc32(crc32(0, Z_NULL, 0), runOn.data(), runOn.size())));
     EXPECT_TRUE(stream->CheckCRC());
 
     const ImagePtr copy = Image::Create();
