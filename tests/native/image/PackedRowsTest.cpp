@@ -178,6 +178,16 @@ TEST_F(PackedRows, OnlyAnExactLengthMeansTheRowsRunOn) {
   // The forms without a length keep byte-aligned rows.
   EXPECT_EQ(7u, Image::Create(5, 3, 0, 0, PixelFormatEnums::Mono10p, pixels.data())->GetStride());
   EXPECT_EQ(7u, Image::Create(5, 3, 0, 0, PixelFormatEnums::Mono10p)->GetStride());
+  // A stream buffer runs on when the transport reports exactly the stream's
+  // length as delivered.
+  for (const auto& [payload, stride] : {std::pair<uint64_t, uint64_t>{19, 0}, {21, 7}, {~uint64_t{0}, 7}}) {
+    SCOPED_TRACE(payload);
+    ImagePtr image = Image::Create();
+    image->State().AdoptStreamBuffer(pixels.data(), pixels.size(), [] {});
+    image->State().Describe(PixelFormatEnums::Mono10p, 5, 3, 0, 0, 0, 0, payload);
+    EXPECT_EQ(stride, image->GetStride());
+    EXPECT_EQ(stride == 0 ? 19u : 21u, image->GetImageSize());
+  }
   // Whole-byte rows, and a single row, have one layout only.
   EXPECT_EQ(5u, Image::Create(4, 2, 0, 0, PixelFormatEnums::Mono10p, pixels.data(), 10)->GetStride());
   EXPECT_EQ(8u, Image::Create(5, 1, 0, 0, PixelFormatEnums::Mono12p, pixels.data(), 8)->GetStride());
