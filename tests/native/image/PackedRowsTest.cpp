@@ -183,8 +183,8 @@ TEST_F(PackedRows, OnlyAnExactLengthMeansTheRowsRunOn) {
   for (const auto& [payload, stride] : {std::pair<uint64_t, uint64_t>{19, 0}, {21, 7}, {~uint64_t{0}, 7}}) {
     SCOPED_TRACE(payload);
     ImagePtr image = Image::Create();
-    image->State().AdoptStreamBuffer(pixels.data(), pixels.size(), [] {});
-    image->State().Describe(PixelFormatEnums::Mono10p, 5, 3, 0, 0, 0, 0, payload);
+    Detail::ImageAccess::State(*image).AdoptStreamBuffer(pixels.data(), pixels.size(), [] {});
+    Detail::ImageAccess::State(*image).Describe(PixelFormatEnums::Mono10p, 5, 3, 0, 0, 0, 0, payload);
     EXPECT_EQ(stride, image->GetStride());
     EXPECT_EQ(stride == 0 ? 19u : 21u, image->GetImageSize());
   }
