@@ -62,6 +62,7 @@ NodeMap::NodeMap()
 
 NodeMap::~NodeMap() {
   liveness_->dead = true;
+  callbackBridges_->DetachAll();
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
@@ -69,6 +70,9 @@ NodeMap::~NodeMap() {
 }
 
 void NodeMap::Dispose() {
+  // Every wrapper made over this map counts as disposed from now on, those
+  // outside the table too: none of them listens any more.
+  callbackBridges_->DetachAll();
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
@@ -102,9 +106,10 @@ void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::
   if (handle != nullptr && weak_from_this().expired()) {
     throw Runtime::InvalidOperationException("A NodeMap must be owned by a std::shared_ptr to bind a native node map");
   }
+  // Wrappers outside the table keep their native nodes: on a map that is
+  // only left they go on listening, and on an owned map about to be destroyed
+  // their callbacks are freed with it, which their bridges learn of.
   ReleaseTable();
-  // Wrappers outside the table may still listen on nodes of the map being left.
-  callbackBridges_->DetachAll();
   // Ports connected through this object must not stay behind in a native map
   // that outlives it: they would be called after they are gone.
   if (!nodeMapPtr && nodeMapHandle != nullptr) {

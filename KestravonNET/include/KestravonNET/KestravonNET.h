@@ -5,6 +5,7 @@
 #include <KestravonNET/ActionCommandResult.h>
 #include <KestravonNET/Base/Exceptions.h>
 #include <KestravonNET/Error.h>
+#include <KestravonNET/FeatureEnums.h>
 #include <KestravonNET/GenApi/GenApi.h>
 #include <KestravonNET/IManagedImage.h>
 #include <KestravonNET/IManagedSystem.h>
