@@ -1,7 +1,7 @@
 #include <Kestravon/Image.h>
-#include <Kestravon/Testing/ImageFields.h>
 #include <KestravonNET/ManagedImage.h>
 
+#include "ImageFields.h"
 #include "ManagedImageFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <cstring>
 
 using namespace ManagedImageTests;
-using Kestravon::Testing::ImageFields;
 
 namespace {
 
@@ -72,7 +71,7 @@ TEST(ManagedImage, SizesDeclared32BitKeepTheirLow32BitsAndTheOthersPassWhole) {
   fields.privateData = &marker;
   // Read before the fields are overwritten: they describe the pixels.
   ManagedImage image(native);
-  Kestravon::Testing::Overwrite(native, fields);
+  Overwrite(native, fields);
 
   struct Case {
     const char* name;
@@ -128,8 +127,8 @@ TEST(ManagedImage, ReleaseGivesTheStreamBufferBackAndDisposeOnlyDropsTheHandleIn
     std::vector<uint8_t> buffer(16);
     int givenBack = 0;
     Kestravon::ImagePtr native = Kestravon::Image::Create();
-    Kestravon::Testing::LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
-                                         [&] { ++givenBack; });
+    LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
+                     [&] { ++givenBack; });
     {
       ManagedImage image(native);
       EXPECT_TRUE(image.IsInUse()) << name;
@@ -156,8 +155,8 @@ TEST(ManagedImage, TheDestructorDropsItsHandle) {
   int givenBack = 0;
   {
     Kestravon::ImagePtr native = Kestravon::Image::Create();
-    Kestravon::Testing::LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
-                                         [&] { ++givenBack; });
+    LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
+                     [&] { ++givenBack; });
     auto image = std::make_shared<ManagedImage>(native);
     native = nullptr;
     EXPECT_EQ(0, givenBack);

@@ -6,6 +6,7 @@
 #include <KestravonNET/ImageEnums.h>
 #include <KestravonNET/ImageFileOptions.h>
 #include <KestravonNET/PixelFormatEnums.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace KestravonNET {
 
-class IManagedImage : public Runtime::IDisposable {
+class KESTRAVONNET_API IManagedImage : public Runtime::IDisposable {
  public:
   // Properties; 64-bit native sizes declared 32-bit keep their low 32 bits.
   virtual void* NativeData() const = 0;

@@ -17,6 +17,7 @@
 
 #include <Kestravon/BasePtr.h>
 #include <KestravonNET/IManagedImage.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 
@@ -26,7 +27,7 @@ class Image;
 
 namespace KestravonNET {
 
-class ManagedImage : public IManagedImage {
+class KESTRAVONNET_API ManagedImage : public IManagedImage {
  public:
   // Shares the native image of the handle (for cameras and image events).
   // An empty handle fails with NullReferenceException "Native image pointer is null.".

@@ -1,8 +1,8 @@
-#include <Kestravon/Testing/ImageFields.h>
+#include "ImageFields.h"
 
 #include "image/ImageState.h"
 
-namespace Kestravon::Testing {
+namespace ManagedImageTests {
 
 namespace {
 template <class T, class U>
@@ -11,8 +11,8 @@ void Set(T& field, const std::optional<U>& value) {
 }
 }  // namespace
 
-void Overwrite(const ImagePtr& image, const ImageFields& f) {
-  Detail::ImageState& s = image->State();
+void Overwrite(const Kestravon::ImagePtr& image, const ImageFields& f) {
+  Kestravon::Detail::ImageState& s = image->State();
   Set(s.width, f.width);
   Set(s.height, f.height);
   Set(s.geometry.stride, f.stride);
@@ -34,13 +34,13 @@ void Overwrite(const ImagePtr& image, const ImageFields& f) {
   Set(s.privateData, f.privateData);
 }
 
-ChunkData& MutableChunkData(const ImagePtr& image) { return image->State().chunkData; }
+Kestravon::ChunkData& MutableChunkData(const Kestravon::ImagePtr& image) { return image->State().chunkData; }
 
-void LendStreamBuffer(const ImagePtr& image, void* buffer, uint64_t size, PixelFormatEnums format, uint64_t width,
-                      uint64_t height, std::function<void()> giveBack) {
-  Detail::ImageState& s = image->State();
+void LendStreamBuffer(const Kestravon::ImagePtr& image, void* buffer, uint64_t size, Kestravon::PixelFormatEnums format,
+                      uint64_t width, uint64_t height, std::function<void()> giveBack) {
+  Kestravon::Detail::ImageState& s = image->State();
   s.AdoptStreamBuffer(static_cast<uint8_t*>(buffer), size, std::move(giveBack));
   s.Describe(format, width, height, 0, 0, 0, 0);
 }
 
-}  // namespace Kestravon::Testing
+}  // namespace ManagedImageTests

@@ -1,7 +1,7 @@
 #pragma once
-// Writes into a native image what only a stream or a chunk parser sets, so
-// that tests of the layers above can see values the public operations never
-// produce: sizes beyond 32 bits, transport metadata, chunk data, a lent
+// Writes into a native image what only a stream or a chunk parser sets
+// (through the image's internal state), so that tests of the object layer can
+// see values the public operations never produce: sizes beyond 32 bits, transport metadata, chunk data, a lent
 // stream buffer. Geometry fields are written as given, unchecked: an image
 // changed that way is for reading its fields back, not its pixels.
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace Kestravon::Testing {
+namespace ManagedImageTests {
 
 struct ImageFields {
   std::optional<uint64_t> width;
@@ -27,24 +27,24 @@ struct ImageFields {
   std::optional<uint64_t> frameId;
   std::optional<uint64_t> timestamp;
   std::optional<uint64_t> payloadType;
-  std::optional<PayloadTypeInfoIDs> tlPayloadType;
+  std::optional<Kestravon::PayloadTypeInfoIDs> tlPayloadType;
   std::optional<uint64_t> tlPixelFormat;
   std::optional<uint64_t> validPayloadSize;
   std::optional<uint64_t> chunkLayoutId;
   std::optional<bool> incomplete;
-  std::optional<ImageStatus> status;
+  std::optional<Kestravon::ImageStatus> status;
   std::optional<void*> privateData;
 };
 
 // Writes the fields that are set.
-void Overwrite(const ImagePtr& image, const ImageFields& fields);
+void Overwrite(const Kestravon::ImagePtr& image, const ImageFields& fields);
 
 // The image's chunk data record, to fill as chunk parsing would.
-ChunkData& MutableChunkData(const ImagePtr& image);
+Kestravon::ChunkData& MutableChunkData(const Kestravon::ImagePtr& image);
 
 // Lends buffer to the image as a stream does, laid out as width x height
 // pixels of format; giveBack runs once, when the image lets go of it.
-void LendStreamBuffer(const ImagePtr& image, void* buffer, uint64_t size, PixelFormatEnums format, uint64_t width,
-                      uint64_t height, std::function<void()> giveBack);
+void LendStreamBuffer(const Kestravon::ImagePtr& image, void* buffer, uint64_t size, Kestravon::PixelFormatEnums format,
+                      uint64_t width, uint64_t height, std::function<void()> giveBack);
 
-}  // namespace Kestravon::Testing
+}  // namespace ManagedImageTests
