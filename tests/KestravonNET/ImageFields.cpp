@@ -12,7 +12,7 @@ void Set(T& field, const std::optional<U>& value) {
 }  // namespace
 
 void Overwrite(const Kestravon::ImagePtr& image, const ImageFields& f) {
-  Kestravon::Detail::ImageState& s = image->State();
+  Kestravon::Detail::ImageState& s = Kestravon::Detail::ImageAccess::State(*image);
   Set(s.width, f.width);
   Set(s.height, f.height);
   Set(s.geometry.stride, f.stride);
@@ -34,11 +34,13 @@ void Overwrite(const Kestravon::ImagePtr& image, const ImageFields& f) {
   Set(s.privateData, f.privateData);
 }
 
-Kestravon::ChunkData& MutableChunkData(const Kestravon::ImagePtr& image) { return image->State().chunkData; }
+Kestravon::ChunkData& MutableChunkData(const Kestravon::ImagePtr& image) {
+  return Kestravon::Detail::ImageAccess::State(*image).chunkData;
+}
 
 void LendStreamBuffer(const Kestravon::ImagePtr& image, void* buffer, uint64_t size, Kestravon::PixelFormatEnums format,
                       uint64_t width, uint64_t height, std::function<void()> giveBack) {
-  Kestravon::Detail::ImageState& s = image->State();
+  Kestravon::Detail::ImageState& s = Kestravon::Detail::ImageAccess::State(*image);
   s.AdoptStreamBuffer(static_cast<uint8_t*>(buffer), size, std::move(giveBack));
   s.Describe(format, width, height, 0, 0, 0, 0);
 }
