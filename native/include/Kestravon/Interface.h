@@ -18,11 +18,11 @@ class INodeMap;
 
 namespace Detail {
 struct InterfaceState;
-}
+struct InterfaceAccess;
+}  // namespace Detail
 
 class Interface {
  public:
-  explicit Interface(std::shared_ptr<Detail::InterfaceState> state);
   ~Interface();
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
@@ -31,12 +31,18 @@ class Interface {
   GenICam::gcstring GetID() const;
   GenICam::gcstring GetDisplayName() const;
 
+  // The cameras of the interface, in the producer's order; updateCameras asks
+  // the producer again (the first call always does). A device keeps its
+  // camera object across enumerations.
   CameraList GetCameras(bool updateCameras = true);
   // Asks the producer for the interface's devices again; true if the list changed.
   bool UpdateCameras();
   // The interface's transport-layer node map.
   GenApi::INodeMap& GetTLNodeMap() const;
 
+  // Arrival and removal events (IArrivalEvent, IRemovalEvent, or both as an
+  // InterfaceEvent), called on the producer's thread with the device's serial
+  // number; other kinds fail with KESTRAVON_ERR_INVALID_PARAMETER.
   void RegisterEvent(Event& event);
   void UnregisterEvent(Event& event);
 
@@ -47,9 +53,9 @@ class Interface {
   void SendActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask, uint64_t actionTime = 0,
                          uint32_t* pResultSize = nullptr, ActionCommandResult results[] = nullptr);
 
-  const std::shared_ptr<Detail::InterfaceState>& State() const { return state_; }
-
  private:
+  friend struct Detail::InterfaceAccess;
+  explicit Interface(std::shared_ptr<Detail::InterfaceState> state);
   std::shared_ptr<Detail::InterfaceState> state_;
 };
 

@@ -21,7 +21,8 @@ struct LibraryVersion {
 
 namespace Detail {
 struct SystemState;
-}
+struct SystemAccess;
+}  // namespace Detail
 
 class System {
  public:
@@ -65,10 +66,8 @@ class System {
 
   LibraryVersion GetLibraryVersion() const;
 
-  // Internal state shared with interfaces and cameras; not for applications.
-  const std::shared_ptr<Detail::SystemState>& State() const { return state_; }
-
  private:
+  friend struct Detail::SystemAccess;
   System();
   std::shared_ptr<Detail::SystemState> state_;
 };
