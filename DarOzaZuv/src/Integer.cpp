@@ -15,7 +15,8 @@ IntegerNode<Base>::IntegerNode(std::shared_ptr<GenApi::NodeMap> map, NativeHandl
     : Base(std::move(map), handle), integerNodeHandle(dynamic_cast<native::IInteger*>(handle)) {
   if (integerNodeHandle == nullptr)
     throw Runtime::InvalidCastException("The given handle is not a valid IInteger object");
-  asBoolean = Representation() == GenApi::Representation::Boolean;
+  // Read natively: a map loaded after its disposal builds its wrappers too.
+  asBoolean = ToRepresentation(integerNodeHandle->GetRepresentation()) == GenApi::Representation::Boolean;
 }
 
 template <class Base>

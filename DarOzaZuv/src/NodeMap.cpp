@@ -62,6 +62,7 @@ NodeMap::NodeMap()
 
 NodeMap::~NodeMap() {
   liveness_->dead = true;
+  callbackBridges_->DetachAll();
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
@@ -69,6 +70,9 @@ NodeMap::~NodeMap() {
 }
 
 void NodeMap::Dispose() {
+  // Every wrapper made over this map counts as disposed from now on, those
+  // outside the table too: none of them listens any more.
+  callbackBridges_->DetachAll();
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
@@ -102,9 +106,10 @@ void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::
   if (handle != nullptr && weak_from_this().expired()) {
     throw Runtime::InvalidOperationException("A NodeMap must be owned by a std::shared_ptr to bind a native node map");
   }
+  // Wrappers outside the table keep their native nodes: on a map that is
+  // only left they go on listening, and on an owned map about to be destroyed
+  // their callbacks are freed with it, which their bridges learn of.
   ReleaseTable();
-  // Wrappers outside the table may still listen on nodes of the map being left.
-  callbackBridges_->DetachAll();
   // Ports connected through this object must not stay behind in a native map
   // that outlives it: they would be called after they are gone.
   if (!nodeMapPtr && nodeMapHandle != nullptr) {
@@ -135,11 +140,17 @@ void NodeMap::FillTable() {
   native::NodeList_t nodes;
   NodeCall([&] { nodeMapHandle->GetNodes(nodes); });
   const std::shared_ptr<NodeMap> self = shared_from_this();
-  std::vector<std::shared_ptr<INode>> wrappers;
+  // The wrappers are built and named without their liveness check, which a
+  // map loaded after its disposal would fail: the names come from the
+  // native nodes, as the wrappers' QualifiedName would give them.
+  std::vector<NodePair> wrappers;
   wrappers.reserve(nodes.size());
   for (native::INode* node : nodes) {
     try {
-      if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) wrappers.push_back(std::move(wrapper));
+      if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) {
+        std::string name = NodeCall([&] { return ToManaged(node->GetName(true)); });
+        wrappers.emplace_back(std::move(name), std::move(wrapper));
+      }
     } catch (const std::exception& e) {
       Runtime::Trace::WriteLine(e.what());
     } catch (...) {
@@ -151,18 +162,17 @@ void NodeMap::FillTable() {
   nodeIndex_.clear();
   nodeDict.reserve(wrappers.size());
   nodeIndex_.reserve(wrappers.size());
-  for (std::shared_ptr<INode>& wrapper : wrappers) {
-    std::string name = wrapper->QualifiedName();
-    if (!nodeIndex_.emplace(name, nodeDict.size()).second) {
+  for (NodePair& entry : wrappers) {
+    if (!nodeIndex_.emplace(entry.first, nodeDict.size()).second) {
       // No half-filled table: the map stays bound, with no wrappers.
-      for (const std::shared_ptr<INode>& built : wrappers) {
-        if (auto* node = dynamic_cast<Runtime::IDisposable*>(built.get())) node->Dispose();
+      for (const NodePair& built : wrappers) {
+        if (auto* node = dynamic_cast<Runtime::IDisposable*>(built.second.get())) node->Dispose();
       }
       nodeDict.clear();
       nodeIndex_.clear();
       throw Runtime::DuplicateKeyException();
     }
-    nodeDict.emplace_back(std::move(name), std::move(wrapper));
+    nodeDict.push_back(std::move(entry));
   }
 }
 

@@ -10,7 +10,12 @@
 #include "genapi/NodeMapImpl.h"
 #include "genapi/Zip.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,20 +27,40 @@ namespace {
 constexpr Version_t kEngineVersion{1, 15, 0};
 constexpr uint16_t kEngineBuild = 63;
 
+[[noreturn]] void CannotRead(const GenICam::gcstring& fileName, const std::string& reason) {
+  KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, ("Cannot read file '" + fileName.str() + "': " + reason).c_str());
+}
+
+// Only a regular file is read: opening a FIFO for reading would wait for a
+// writer, and a device or directory is no description file. The open does not
+// block either, so a FIFO put at the path after the check is refused too.
 std::string ReadWholeFile(const GenICam::gcstring& fileName) {
   const std::string path = CodePage::AnsiToUtf8(fileName.str());
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, ("Cannot open file '" + fileName.str() + "'").c_str());
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) CannotRead(fileName, std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) CannotRead(fileName, "not a regular file");
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const int fd = file.fd;
+  if (fd < 0) CannotRead(fileName, std::strerror(errno));
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) CannotRead(fileName, "not a regular file");
   std::string data;
   char chunk[64 * 1024];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    if (data.size() + got > Limits::kMaxXmlBytes)
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      CannotRead(fileName, std::strerror(errno));
+    }
+    if (data.size() + static_cast<size_t>(got) > Limits::kMaxXmlBytes)
       KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, ("File '" + fileName.str() + "' is larger than 64 MiB").c_str());
-    data.append(chunk, got);
+    data.append(chunk, static_cast<size_t>(got));
   }
-  if (std::ferror(file.get()))
-    KESTRAVON_THROW(GENICAM_ERR_RUN_TIME, ("Cannot read file '" + fileName.str() + "'").c_str());
   return data;
 }
 

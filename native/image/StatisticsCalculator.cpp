@@ -8,6 +8,7 @@
 #include "image/ImageState.h"
 #include "image/convert/RowDecoder.h"
 #include "image/convert/RowEncoder.h"
+#include "image/convert/SourceRows.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,7 +23,7 @@ struct StatisticsAccess {
   static constexpr uint32_t kHueValues = 360;
   static constexpr uint32_t kHslValues = 256;
 
-  // Hue in whole degrees, HSL saturation and lightness scaled to 0..255, of
+  // Hue in whole degrees (rounded half up), HSL saturation and lightness scaled to 0..255, of
   // components 0..max (grey has hue and saturation 0).
   static void Hsl(uint32_t r, uint32_t g, uint32_t b, uint32_t max, uint32_t& h, uint32_t& s, uint32_t& l) {
     const uint32_t hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo, sum = hi + lo;
@@ -34,16 +35,20 @@ struct StatisticsAccess {
     // S = d / (1 - |2L - 1|) in units of max: d / (max - |sum - max|).
     const uint32_t den = max - (sum > max ? sum - max : max - sum);
     s = std::min<uint32_t>(255, static_cast<uint32_t>((uint64_t{d} * 255 + den / 2) / den));
-    const double fd = d;
-    double hue;
+    // H = 60 * (sector + (p - q) / d) degrees, kept as the exact fraction
+    // num / d and rounded half up like S and L; 359.5 and above come round
+    // to 0.
+    const auto signedOf = [](uint32_t v) { return static_cast<int64_t>(v); };
+    int64_t num;
     if (hi == r)
-      hue = 60.0 * ((static_cast<double>(g) - b) / fd);
+      num = 60 * (signedOf(g) - signedOf(b));
     else if (hi == g)
-      hue = 60.0 * ((static_cast<double>(b) - r) / fd + 2);
+      num = 60 * (signedOf(b) - signedOf(r) + 2 * signedOf(d));
     else
-      hue = 60.0 * ((static_cast<double>(r) - g) / fd + 4);
-    if (hue < 0) hue += 360;
-    h = std::min<uint32_t>(kHueValues - 1, static_cast<uint32_t>(hue));
+      num = 60 * (signedOf(r) - signedOf(g) + 4 * signedOf(d));
+    if (num < 0) num += int64_t{kHueValues} * d;
+    const auto rounded = static_cast<uint32_t>((2 * num + d) / (2 * int64_t{d}));
+    h = rounded == kHueValues ? 0 : rounded;
   }
 
   template <class T>
@@ -56,10 +61,10 @@ struct StatisticsAccess {
                            buffer.data() + 3 * size_t{width}};
     const bool colour = dec.channels != Channels::Grey;
     const bool hsl = want[4] || want[5] || want[6];
+    SourceRows source(s);
     for (uint64_t y = 0; y < s.height; ++y) {
       const uint8_t* rows[4];
-      for (uint32_t p = 0; p < 4; ++p)
-        rows[p] = s.data + (p < s.geometry.planes ? p * s.geometry.planeBytes : 0) + y * s.geometry.stride;
+      source.At(y, rows);
       if constexpr (sizeof(T) == 1)
         dec.decode8(rows, width, planes, *s.info);
       else

@@ -259,6 +259,32 @@ TEST_F(NodeMaps, ADisposedPortIsDisconnectedOnceByTheNextCheckedOperation) {
   EXPECT_EQ(1, nativeMap.invalidations);
 }
 
+// Loading runs no check: a disposed map takes the new native map and its
+// table, every node wrapped, and stays disposed.
+TEST_F(NodeMaps, LoadingIntoADisposedMapReplacesItsHandleAndStaysDisposed) {
+  const struct {
+    const char* name;
+    const char* xml;
+  } cases[] = {
+      {"ports and registers", kCameraXml},
+      {"an integer only",
+       R"(<RegisterDescription><Integer Name="Gain"><Value>1</Value></Integer></RegisterDescription>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+    map->Dispose();
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(map->LoadXMLFromString(c.xml));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "nodes skipped by the fill";
+    EXPECT_NE(nullptr, map->Handle());
+    EXPECT_TRUE(map->Disposed());
+    for (const auto& act : std::vector<std::function<void()>>{[&] { map->Count(); }, [&] { (*map)["Gain"]; }}) {
+      EXPECT_EQ("NodeMap has been disposed", MessageOf<Runtime::InvalidOperationException>(act));
+    }
+  }
+}
+
 TEST_F(NodeMaps, PortsConnectedThroughTheMapLeaveABoundNativeMapWithIt) {
   nativeMap.Add<rec::RecordingInteger>("Gain");
   Bind();

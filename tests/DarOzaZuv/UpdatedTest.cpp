@@ -1,6 +1,7 @@
 #include <KestravonNET/Runtime/Exceptions.h>
 
 #include "NodeFixture.h"
+#include "XmlFixture.h"
 
 namespace NodeLayerTest {
 namespace {
@@ -133,6 +134,65 @@ TEST_F(Updated, AWrapperOutsideTheTableIsDeregisteredWhenItsMapLeavesTheNativeMa
   // Its own end touches nothing native any more.
   outside.reset();
   EXPECT_EQ(1, native->deregistered);
+}
+
+// Moving a bound map to another native map disposes its table, but a wrapper
+// outside the table keeps its native node and goes on listening.
+TEST_F(Updated, AWrapperOutsideTheTableKeepsListeningWhenItsBoundMapMoves) {
+  int calls = 0;
+  const NodeEventHandler handler = [&](std::shared_ptr<INode>) { ++calls; };
+  const NodeEventHandler another = [&](std::shared_ptr<INode>) { calls += 10; };
+  auto outside = std::make_shared<Integer>(map, native);
+  outside->Updated() += handler;
+  node->Updated() += handler;
+  ASSERT_EQ(2u, native->CallbackCount());
+
+  rec::RecordingNodeMap second;
+  second.Add<rec::RecordingInteger>("Gain");
+  map->Handle(static_cast<native::INodeMap*>(&second));
+  EXPECT_TRUE(node->Disposed());
+  EXPECT_EQ(1, native->deregistered);  // the table's wrapper only
+  EXPECT_EQ(1u, native->CallbackCount());
+  EXPECT_EQ(static_cast<NativeHandle>(native), outside->Handle());
+  native->Fire(native::cbPostInsideLock);
+  EXPECT_EQ(1, calls);
+  outside->Updated() += another;
+  native->Fire(native::cbPostInsideLock);
+  EXPECT_EQ(12, calls);
+  outside->Updated() -= handler;
+  outside->Updated() -= another;
+  EXPECT_EQ(2, native->deregistered);
+  EXPECT_EQ(0u, native->CallbackCount());
+}
+
+// A native map that goes away frees the callbacks registered on it; a wrapper
+// still listening there touches nothing of it afterwards (the sanitizer
+// would see it).
+TEST_F(Updated, AListeningWrapperOutlivesTheNativeMapOfItsNode) {
+  const NodeEventHandler handler = [](std::shared_ptr<INode>) {};
+  {
+    SCOPED_TRACE("a bound map, left, whose native map is then destroyed");
+    auto first = std::make_unique<rec::RecordingNodeMap>();
+    auto& gain = first->Add<rec::RecordingInteger>("Gain");
+    map->Handle(static_cast<native::INodeMap*>(first.get()));
+    const auto listener = std::make_shared<Integer>(map, &gain);
+    listener->Updated() += handler;
+    Bind();
+    first.reset();
+    listener->Updated() -= handler;
+    map->Dispose();
+    listener->Dispose();
+  }
+  {
+    SCOPED_TRACE("an owned map, replaced by a new load");
+    const auto loaded = std::make_shared<KestravonNET::GenApi::NodeMap>();
+    loaded->LoadXMLFromString(kCameraXml);
+    const auto listener = std::make_shared<IntReg>(loaded->GetNode<INode>("Width"));
+    listener->Updated() += handler;
+    loaded->LoadXMLFromString(kCameraXml);
+    listener->Updated() -= handler;
+    loaded->Dispose();
+  }
 }
 
 TEST_F(Updated, AWrapperWhoseLastReferenceDropsDeregisters) {

@@ -12,6 +12,25 @@ namespace native = ::Kestravon::GenApi;
 using KestravonNET::Detail::CallbackCall;
 namespace Sites = KestravonNET::Detail::CallbackSites;
 
+// The member-callback adaptor for FeatureUpdated, which also tells its bridge
+// when the native side frees it.
+class BridgeCallback final
+    : public native::Member_NodeCallback<NodeUpdatedHelper, void (NodeUpdatedHelper::*)(native::INode*)> {
+ public:
+  BridgeCallback(native::INode* node, NodeUpdatedHelper& bridge)
+      : Member_NodeCallback(node, bridge, &NodeUpdatedHelper::FeatureUpdated, native::cbPostInsideLock),
+        bridge_(&bridge) {}
+  ~BridgeCallback() override {
+    if (bridge_ != nullptr) bridge_->CallbackFreed();
+  }
+  // The bridge deregisters: a callback deregistered while callbacks are
+  // being delivered is freed later, possibly after the bridge.
+  void Release() { bridge_ = nullptr; }
+
+ private:
+  NodeUpdatedHelper* bridge_;
+};
+
 void CallbackRegistry::DetachAll() {
   // Detach removes nothing from the set; take the set first all the same.
   const std::unordered_set<NodeUpdatedHelper*> bridges = std::move(bridges_);
@@ -32,14 +51,15 @@ NodeUpdatedHelper::NodeUpdatedHelper(const std::shared_ptr<Node>& node) : node_(
   // disposed wrapper reports itself to the subscriber as such.
   node->CheckStatus();
   nativeNode_ = GetNode(*node);
-  native::CNodeCallback* callback =
-      native::make_NodeCallback(nativeNode_, *this, &NodeUpdatedHelper::FeatureUpdated, native::cbPostInsideLock);
+  auto* callback = new BridgeCallback(nativeNode_, *this);
   try {
     callbackHandle_ = KestravonNET::Detail::NodeCall([&] { return nativeNode_->RegisterCallback(callback); });
   } catch (...) {
+    callback->Release();
     callback->Destroy();
     throw;
   }
+  callback_ = callback;
   if (const std::shared_ptr<GenApi::NodeMap> map = node->nodeMap_.lock()) {
     registry_ = map->callbackBridges_;
     registry_->Add(this);
@@ -53,14 +73,23 @@ NodeUpdatedHelper::~NodeUpdatedHelper() {
 
 void NodeUpdatedHelper::Detach() {
   if (callbackHandle_ == 0) return;
+  const native::CallbackHandleType handle = callbackHandle_;
+  callbackHandle_ = 0;
+  callback_->Release();
+  callback_ = nullptr;
   // The node the callback was registered on, recorded then: a disposed or
   // dying wrapper no longer answers Handle, and the node still exists, since
-  // the wrapper's map detaches its bridges before it leaves its native map.
+  // a native map that frees its callbacks tells the bridge (CallbackFreed).
   try {
-    nativeNode_->DeregisterCallback(callbackHandle_);
+    nativeNode_->DeregisterCallback(handle);
   } catch (...) {
   }
+}
+
+void NodeUpdatedHelper::CallbackFreed() {
   callbackHandle_ = 0;
+  callback_ = nullptr;
+  nativeNode_ = nullptr;
 }
 
 void NodeUpdatedHelper::FeatureUpdated(native::INode*) {

@@ -4,12 +4,14 @@
 // Updated on the wrapper for every notification of kind cbPostInsideLock.
 //
 // The bridge holds the wrapper weakly (a wrapper that is gone gets no
-// notification). It always deregisters while the native node still exists:
-// the wrapper's disposal and the removal of its last subscriber destroy it
-// directly, and a node map that leaves its native map first detaches every
-// bridge registered on that map's nodes (CallbackRegistry), including those of
-// wrappers outside its table, so no callback ever points at a destroyed
-// bridge and no deregistration reaches a destroyed native node.
+// notification). It deregisters when the wrapper is disposed or loses its
+// last subscriber, and when the wrapper's node map is disposed or destroyed
+// (CallbackRegistry: wrappers outside the table then count as disposed).
+// A node map that moves to another native map leaves the bridges of wrappers
+// outside its table registered on the old one. Whenever a native map frees a
+// callback itself (it is being destroyed), the bridge learns of it, so no
+// deregistration ever reaches a destroyed native node, and the callback never
+// points at a destroyed bridge.
 
 #include <Kestravon/GenApi/INode.h>
 #include <Kestravon/GenApi/Types.h>
@@ -26,8 +28,10 @@ namespace KestravonNET::GenApi::Helper {
 
 class NodeUpdatedHelper;
 
-// The bridges registered on nodes of one native map, owned by the node map
-// wrapper bound to it.
+class BridgeCallback;
+
+// The bridges of the wrappers made over one node map wrapper, on whichever
+// native map; owned by that node map wrapper.
 class CallbackRegistry {
  public:
   void Add(NodeUpdatedHelper* bridge) { bridges_.insert(bridge); }
@@ -58,6 +62,12 @@ class NodeUpdatedHelper {
   ::Kestravon::GenApi::CallbackHandleType CallbackHandle() const { return callbackHandle_; }
 
  private:
+  friend class BridgeCallback;
+
+  // The native side freed the callback (its map is being destroyed): there
+  // is nothing left to deregister.
+  void CallbackFreed();
+
   // The native node of a live wrapper, read through its Handle; an error
   // becomes a native exception reported at this entry point's site.
   static ::Kestravon::GenApi::INode* GetNode(const Node& node);
@@ -65,6 +75,7 @@ class NodeUpdatedHelper {
   std::weak_ptr<Node> node_;
   ::Kestravon::GenApi::INode* nativeNode_ = nullptr;
   ::Kestravon::GenApi::CallbackHandleType callbackHandle_ = 0;
+  BridgeCallback* callback_ = nullptr;  // the registered callback, while registered
   std::shared_ptr<CallbackRegistry> registry_;
 };
 

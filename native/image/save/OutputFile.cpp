@@ -5,17 +5,21 @@
 #include <Kestravon/Exception.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace Kestravon::Detail {
 namespace {
 
 constexpr size_t kStreamBuffer = 64 << 10;
 constexpr int kTempAttempts = 64;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
 
 std::atomic<uint32_t> tempCounter{0};
 
@@ -24,15 +28,34 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The file a path names once symbolic links in its last component are
+// followed; it need not exist yet (a dangling link names the file to create).
+// Returns an errno value on failure, 0 on success.
+int FollowLinks(std::string& path) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (hop == kMaxLinks) return ELOOP;
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) >= buffer.size()) return ENAMETOOLONG;
+    std::string destination(buffer.data(), static_cast<size_t>(length));
+    path =
+        !destination.empty() && destination.front() == '/' ? std::move(destination) : DirectoryOf(path) + destination;
+  }
+  return ELOOP;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& fileName) : name_(fileName) {
   if (fileName.empty()) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "The image file name is empty");
   target_ = CodePage::AnsiToUtf8(fileName);
-  struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    Fail(KESTRAVON_ERR_IO, "Cannot write image file", "the path is a directory");
+  if (const int error = FollowLinks(target_); error != 0) {
+    Fail(KESTRAVON_ERR_IO, "Cannot write image file", std::strerror(error));
   }
+  CheckExistingTarget();
   const std::string directory = DirectoryOf(target_);
   int fd = -1;
   int lastErrno = 0;
@@ -54,6 +77,39 @@ OutputFile::OutputFile(const std::string& fileName) : name_(fileName) {
     Fail(KESTRAVON_ERR_IO, "Cannot create image file", std::strerror(lastErrno));
   }
   std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
+  if (keepMode_) {
+    // The owner first: changing it may clear the set-id bits that the mode
+    // then restores. Only root may give a file away; others keep theirs.
+    if (::fchown(fd, owner_, group_) != 0) {
+    }
+    if (::fchmod(fd, mode_) != 0) {
+      lastErrno = errno;
+      Discard();
+      Fail(KESTRAVON_ERR_IO, "Cannot create image file", std::strerror(lastErrno));
+    }
+  }
+}
+
+void OutputFile::CheckExistingTarget() {
+  struct stat st {};
+  if (::lstat(target_.c_str(), &st) != 0) return;  // a new file (or a path the temporary file reports on)
+  if (S_ISDIR(st.st_mode)) Fail(KESTRAVON_ERR_IO, "Cannot write image file", "the path is a directory");
+  // The rename would put an image file in place of a device or FIFO node;
+  // such a target is refused without being opened.
+  if (!S_ISREG(st.st_mode)) Fail(KESTRAVON_ERR_IO, "Cannot write image file", "not a regular file");
+  // Replacing needs only the directory's permission, overwriting needs the
+  // file's: the caller may replace the file exactly when it may open it for
+  // writing. Opening without truncating changes nothing; non-blocking, so a
+  // FIFO swapped in meanwhile cannot hold the save up.
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) Fail(KESTRAVON_ERR_IO, "Cannot write image file", std::strerror(errno));
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) Fail(KESTRAVON_ERR_IO, "Cannot write image file", "not a regular file");
+  keepMode_ = true;
+  mode_ = st.st_mode & 07777;
+  owner_ = st.st_uid;
+  group_ = st.st_gid;
 }
 
 OutputFile::~OutputFile() {

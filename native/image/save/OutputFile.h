@@ -6,6 +6,11 @@
 // an exception) is removed, so a failed save leaves nothing behind and an
 // existing file unchanged. Names are Windows-1252 and are converted to UTF-8
 // only for the system calls; messages quote the 1252 name.
+//
+// Only a regular file is ever replaced. A symbolic link is followed and the
+// file it names is replaced, in that file's directory; an existing file keeps
+// its mode (and its owner where the caller may set it), and is refused unless
+// the caller may open it for writing. Devices and FIFOs are refused.
 
 #include <Kestravon/Error.h>
 
@@ -13,13 +18,15 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/types.h>
+
 namespace Kestravon::Detail {
 
 class OutputFile {
  public:
   // Fails with KESTRAVON_ERR_IO when the path cannot be written (a missing
-  // directory, a directory at the path) and KESTRAVON_ERR_INVALID_PARAMETER for
-  // an empty name.
+  // directory, a directory, device or FIFO at the path, a file the caller may
+  // not write) and KESTRAVON_ERR_INVALID_PARAMETER for an empty name.
   explicit OutputFile(const std::string& fileName);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -37,6 +44,9 @@ class OutputFile {
   [[noreturn]] void Fail(Error error, const std::string& what, const std::string& detail) const;
 
  private:
+  // Refuses a target that is not a regular file or that the caller may not
+  // write, and records the mode and owner of one that is to be replaced.
+  void CheckExistingTarget();
   void Discard();
 
   std::string name_;      // 1252, as given
@@ -44,6 +54,10 @@ class OutputFile {
   std::string tempPath_;  // UTF-8
   FILE* stream_ = nullptr;
   bool committed_ = false;
+  bool keepMode_ = false;  // the target exists: the new file takes its mode and owner
+  mode_t mode_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
 };
 
 }  // namespace Kestravon::Detail

@@ -23,6 +23,7 @@
 
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/Event.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/Types.h>
 
@@ -44,7 +45,7 @@ struct CameraAccess;
 // A GetNextImage timeout that never runs out.
 inline constexpr uint64_t EVENT_TIMEOUT_INFINITE = ~uint64_t{0};
 
-class CameraBase {
+class KESTRAVON_API CameraBase {
  public:
   virtual ~CameraBase();
   CameraBase(const CameraBase&) = delete;
@@ -114,7 +115,7 @@ class CameraBase {
 };
 
 // The object a CameraPtr refers to.
-class Camera final : public CameraBase {
+class KESTRAVON_API Camera final : public CameraBase {
  private:
   friend struct Detail::CameraAccess;
   explicit Camera(std::shared_ptr<Detail::CameraState> state) : CameraBase(std::move(state)) {}

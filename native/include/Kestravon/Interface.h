@@ -4,6 +4,7 @@
 #include <Kestravon/ActionCommand.h>
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/Event.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/InterfaceList.h>
 
@@ -21,7 +22,7 @@ struct InterfaceState;
 struct InterfaceAccess;
 }  // namespace Detail
 
-class Interface {
+class KESTRAVON_API Interface {
  public:
   ~Interface();
   Interface(const Interface&) = delete;

@@ -79,6 +79,31 @@ std::vector<LoadCase> LoadCases() {
        GENICAM_ERR_PROPERTY},
       {"DeepNesting", Describe(Repeat("<Group Comment=\"g\">", 300) + Repeat("</Group>", 300)), GENICAM_ERR_PROPERTY},
       {"DeepReferenceChain", Describe(Chain(300)), GENICAM_ERR_PROPERTY},
+      // Nodes that refer to each other in a cycle: reading or walking them never ends.
+      {"ReferenceCycle",
+       Describe(R"(<Integer Name="A"><pValue>B</pValue></Integer><Integer Name="B"><pValue>A</pValue></Integer>)"),
+       GENICAM_ERR_PROPERTY},
+      {"FormulaCycle",
+       Describe(
+           R"(<IntSwissKnife Name="A"><pVariable Name="X">B</pVariable><Formula>X+1</Formula></IntSwissKnife><SwissKnife Name="B"><pVariable Name="Y">A</pVariable><Formula>Y*2</Formula></SwissKnife>)"),
+       GENICAM_ERR_PROPERTY},
+      {"CycleOfFormulasWithDeepStacks",
+       Describe(
+           R"(<IntSwissKnife Name="A"><pVariable Name="X">B</pVariable><Formula>X + (1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1)</Formula></IntSwissKnife><SwissKnife Name="B"><pVariable Name="Y">A</pVariable><Formula>Y * (1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1)</Formula></SwissKnife>)"),
+       GENICAM_ERR_PROPERTY},
+      {"AddressCycle",
+       Describe(R"(<IntReg Name="A"><pAddress>A</pAddress><Length>4</Length><pPort>Device</pPort></IntReg>)"),
+       GENICAM_ERR_PROPERTY},
+      {"PredicateCycle",
+       Describe(
+           R"(<Integer Name="A"><pIsAvailable>B</pIsAvailable><Value>1</Value></Integer><Integer Name="B"><pIsLocked>A</pIsLocked><Value>1</Value></Integer>)"),
+       GENICAM_ERR_PROPERTY},
+      {"CategoryListingItself", Describe(R"(<Category Name="Root"><pFeature>Root</pFeature></Category>)"),
+       GENICAM_ERR_PROPERTY},
+      {"CategoryCycleThroughAnother",
+       Describe(
+           R"(<Category Name="Root"><pFeature>Sub</pFeature></Category><Category Name="Sub"><pFeature>Root</pFeature></Category>)"),
+       GENICAM_ERR_PROPERTY},
       {"EnumerationWithoutEntries", Describe(R"(<Enumeration Name="E"><Value>0</Value></Enumeration>)"),
        GENICAM_ERR_PROPERTY},
       {"MaskedIntRegWithoutBits",
@@ -106,6 +131,32 @@ TEST_P(BadDescription, FailsToLoadWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Load, BadDescription, ::testing::ValuesIn(LoadCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(BadDescription, ACycleIsRefusedNamingItsNodes) {
+  NodeMap map;
+  try {
+    map.LoadXMLFromString(Describe(
+        R"(<Category Name="Root"><pFeature>Sub</pFeature></Category><Category Name="Sub"><pFeature>Leaf</pFeature><pFeature>Root</pFeature></Category><Integer Name="Leaf"><Value>1</Value></Integer>)"));
+    ADD_FAILURE() << "loaded";
+  } catch (const Kestravon::Exception& error) {
+    EXPECT_NE(std::string(error.GetErrorMessage()).find("Root > Sub > Root"), std::string::npos)
+        << error.GetErrorMessage();
+  }
+}
+
+TEST(BadDescription, LinksThatNoEvaluationFollowsMayFormCycles) {
+  // Invalidators and selections point both ways as a matter of course, and an
+  // entry may be available depending on its own enumeration.
+  Loaded loaded(R"(<Integer Name="A"><pInvalidator>B</pInvalidator><pSelected>B</pSelected><Value>1</Value></Integer>
+    <Integer Name="B"><pInvalidator>A</pInvalidator><pSelected>A</pSelected><Value>2</Value></Integer>
+    <Enumeration Name="E"><EnumEntry Name="X"><pIsAvailable>NotX</pIsAvailable><Value>0</Value></EnumEntry>
+      <EnumEntry Name="Y"><Value>1</Value></EnumEntry><Value>1</Value></Enumeration>
+    <IntSwissKnife Name="NotX"><pVariable Name="V">E</pVariable><Formula>V = 1</Formula></IntSwissKnife>)");
+  EXPECT_EQ(loaded.Get<IInteger>("A")->GetValue(), 1);
+  StringList_t symbolics;
+  loaded.Get<IEnumeration>("E")->GetSymbolics(symbolics);
+  EXPECT_EQ(symbolics.size(), 2u);
+}
+
 TEST(BadDescription, GarbageBytesAndZipDataFailCleanly) {
   const std::string cases[] = {std::string("PK\x03\x04garbage", 11), std::string("\xFF\xFE<\0R\0", 6),
                                std::string("\0\0\0\0", 4)};
@@ -132,18 +183,6 @@ const char* const kRW =
 
 std::vector<AccessCase> AccessCases() {
   return {
-      {"ReferenceCycleAtRead",
-       R"(<Integer Name="A"><pValue>B</pValue></Integer><Integer Name="B"><pValue>A</pValue></Integer>)",
-       [](Loaded& l) { l.Get<IInteger>("A")->GetValue(); }, GENICAM_ERR_RUN_TIME},
-      {"FormulaCycleAtRead",
-       R"(<IntSwissKnife Name="A"><pVariable Name="X">B</pVariable><Formula>X+1</Formula></IntSwissKnife><SwissKnife Name="B"><pVariable Name="Y">A</pVariable><Formula>Y*2</Formula></SwissKnife>)",
-       [](Loaded& l) { l.Get<IInteger>("A")->GetValue(); }, GENICAM_ERR_RUN_TIME},
-      {"CycleOfFormulasWithDeepStacksAtRead",
-       R"(<IntSwissKnife Name="A"><pVariable Name="X">B</pVariable><Formula>X + (1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1)</Formula></IntSwissKnife><SwissKnife Name="B"><pVariable Name="Y">A</pVariable><Formula>Y * (1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1 ** 1)</Formula></SwissKnife>)",
-       [](Loaded& l) { l.Get<IInteger>("A")->GetValue(); }, GENICAM_ERR_RUN_TIME},
-      {"AddressCycleAtRead",
-       R"(<IntReg Name="A"><pAddress>A</pAddress><Length>4</Length><pPort>Device</pPort></IntReg>)",
-       [](Loaded& l) { l.Get<IInteger>("A")->GetValue(); }, GENICAM_ERR_RUN_TIME},
       {"DivisionByZero",
        R"(<IntSwissKnife Name="A"><pVariable Name="X">Z</pVariable><Formula>10 / X</Formula></IntSwissKnife><Integer Name="Z"><Value>0</Value></Integer>)",
        [](Loaded& l) { l.Get<IInteger>("A")->GetValue(); }, GENICAM_ERR_RUN_TIME},

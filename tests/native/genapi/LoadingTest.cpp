@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -150,12 +151,21 @@ TEST(Loading, SecondLoadIsALogicalErrorAndAFailedLoadLeavesTheMapLoadable) {
   ExpectLoaded(map);
 }
 
-TEST(Loading, MissingFileIsARunTimeError) {
-  NodeMap map;
-  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromFile("/nonexistent/dir/device.xml"); }), Code(GENICAM_ERR_RUN_TIME));
-  const auto dir = std::filesystem::temp_directory_path();
-  // A directory at the file's path fails for root too.
-  EXPECT_NE(ErrorOf([&] { map.LoadXMLFromFile(dir.string()); }), 0);
+TEST(Loading, OnlyRegularFilesAreReadAndOthersAreRunTimeErrors) {
+  // A FIFO would block a reader until a writer came; directories and missing
+  // paths fail for root too.
+  const auto dir = std::filesystem::temp_directory_path() / ("genapi_fifo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "device.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string paths[] = {"/nonexistent/dir/device.xml", dir.string(), fifo};
+  for (const std::string& path : paths) {
+    NodeMap map, zip;
+    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
+    EXPECT_EQ(ErrorOf([&] { zip.LoadXMLFromZIPFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
+    EXPECT_EQ(map.GetNumNodes(), 0u);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Loading, NonAsciiTextIsWindows1252) {

@@ -77,6 +77,23 @@ TEST(ImageStatistics, HueFollowsTheColourWheel) {
   Check(stats, {SC::Grey, 0, 0, 0, 0, {}});
 }
 
+// Hue rounds half up to whole degrees, as saturation and lightness do, and
+// 359.5 degrees comes round to 0.
+TEST(ImageStatistics, HueRoundsHalfUp) {
+  struct Pixel {
+    uint8_t r, g, b;
+    double hue;
+  };
+  const Pixel pixels[] = {
+      {120, 1, 0, 0.5}, {240, 7, 0, 1.75}, {240, 1, 0, 0.25}, {120, 0, 1, 359.5}, {0, 120, 1, 120.5}};
+  std::vector<uint8_t> bytes;
+  for (const Pixel& p : pixels) bytes.insert(bytes.end(), {p.r, p.g, p.b});
+  ImageStatistics stats;
+  stats.EnableHSLOnly();
+  MakeImage(PixelFormatEnums::RGB8, 5, 1, bytes)->CalculateStatistics(stats);
+  Check(stats, {SC::Hue, 360, 0, 121, 24.8f, {{0, 2}, {1, 1}, {2, 1}, {121, 1}}});
+}
+
 TEST(ImageStatistics, ChannelSelection) {
   ImageStatistics stats;
   for (int c = 0; c < 7; ++c) EXPECT_TRUE(stats.GetChannelStatus(static_cast<SC>(c))) << "new records compute all";

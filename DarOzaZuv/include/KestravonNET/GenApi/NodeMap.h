@@ -11,6 +11,7 @@
 #include <KestravonNET/GenApi/IDeviceInfo.h>
 #include <KestravonNET/GenApi/INodeMap.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <cstdint>
@@ -37,11 +38,11 @@ struct MapLiveness;
 
 class Node;
 
-class NodeMap : public Helper::NodeEnumerableFactory,
-                public virtual INodeMap,
-                public virtual IDeviceInfo,
-                public Runtime::IDisposable,
-                public std::enable_shared_from_this<NodeMap> {
+class KESTRAVONNET_API NodeMap : public Helper::NodeEnumerableFactory,
+                                 public virtual INodeMap,
+                                 public virtual IDeviceInfo,
+                                 public Runtime::IDisposable,
+                                 public std::enable_shared_from_this<NodeMap> {
  public:
   NodeMap();
   ~NodeMap() override;
@@ -53,7 +54,8 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   // A different handle disposes every wrapper of the table, destroys an owned
   // native map (wrappers made outside the table over its nodes then report
   // themselves disposed), disconnects and forgets the ports connected through
-  // this object, and fills the table anew. A
+  // this object, and fills the table anew. Wrappers outside the table over a
+  // map that is only left keep their native nodes and their subscribers. A
   // handle that is no native node map: InvalidCastException "The given handle
   // is not a valid INodeMap object", and nothing changes.
   void Handle(NativeHandle handle);
@@ -142,8 +144,8 @@ class NodeMap : public Helper::NodeEnumerableFactory,
   // Connected ports by port name, in connection order; the sweep drops
   // disposed ones, so it changes even in const operations.
   mutable std::vector<std::pair<std::string, std::shared_ptr<Port>>> portDict;
-  // The Updated bridges registered on nodes of the current native map, so a
-  // handle change can deregister them while the native map still exists.
+  // The Updated bridges of every wrapper made over this map, deregistered
+  // when it is disposed or destroyed.
   std::shared_ptr<Helper::CallbackRegistry> callbackBridges_;
   // Set once disposed or destroyed, or once an owned native map is destroyed
   // (then replaced by a new one); the wrappers check it.

@@ -17,10 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace KestravonTest {
 namespace {
 
@@ -146,37 +142,25 @@ TEST_F(SaveTest, AFailedSaveLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(std::vector<std::string>{"keep.jpg"}, Entries());
 }
 
-// Root may write anywhere, so the save runs in a child process as the user
-// nobody, into the scratch directory, which only root may write to.
+// The save runs as the user nobody, into the scratch directory, which only
+// root may write to.
 TEST_F(SaveTest, ADirectoryWithoutWritePermissionIsRefused) {
   const TestImage image(SampleLayout::Mono8, 37, 11);
   const std::string path = Path("denied.png");
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-    ::prctl(PR_SET_DUMPABLE, 1);
-    int code = 3;
+  const int result = ResultAsNobody([&] {
     try {
       WriteImageFile(path, ImageFileFormat::Png, image.View(), nullptr);
     } catch (const Exception& e) {
       const std::string message = e.GetErrorMessage();
-      code = e.GetError() == KESTRAVON_ERR_IO && message.find(path) != std::string::npos &&
+      return e.GetError() == KESTRAVON_ERR_IO && message.find(path) != std::string::npos &&
                      message.find("Permission denied") != std::string::npos
                  ? 0
                  : 4;
-    } catch (...) {
-      code = 5;
     }
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status)) << "2: cannot become nobody, 3: no exception, 4: wrong code or message, 5: "
-                                       "another exception";
+    return 3;
+  });
+  EXPECT_EQ(0, result) << "-1: cannot become nobody, 3: no exception, 4: wrong code or message, 254: "
+                          "another exception";
   EXPECT_TRUE(Entries().empty());
 }
 

@@ -3,8 +3,13 @@
 #include "DecodedImage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace KestravonTest {
 namespace {
@@ -129,6 +134,26 @@ uint32_t LargestDifference(const TestImage& source, const DecodedImage& decoded)
     }
   }
   return largest;
+}
+
+int ResultAsNobody(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+    ::prctl(PR_SET_DUMPABLE, 1);
+    int result = 254;
+    try {
+      result = body();
+    } catch (...) {
+    }
+    ::_exit(result);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
 }
 
 void SaveTest::SetUp() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ TestImage FewColourImage();
 
 // A value of `fromBits` as the writers store it in `toBits` (8 <-> 16).
 uint32_t Rescale(uint32_t value, uint32_t fromBits, uint32_t toBits);
+
+// Runs body in a child process as the user nobody (root may write anywhere)
+// and returns its result, or -1 when the child could not become nobody or did
+// not exit normally.
+int ResultAsNobody(const std::function<int()>& body);
 
 // What a file of `channels` (1, 3 or 4) and `bits` should hold for the image:
 // compares every sample and reports the largest difference.
