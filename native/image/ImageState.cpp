@@ -171,9 +171,13 @@ void ImageState::AdoptStreamBuffer(uint8_t* buffer, uint64_t size, std::function
 }
 
 void ImageState::Describe(PixelFormatEnums format, uint64_t newWidth, uint64_t newHeight, uint64_t newOffsetX,
-                          uint64_t newOffsetY, uint64_t newXPadding, uint64_t newYPadding) {
+                          uint64_t newOffsetY, uint64_t newXPadding, uint64_t newYPadding, uint64_t payloadSize) {
   const PixelFormatInfo& newInfo = PixelFormatInfoOf(format);
   ImageGeometry newGeometry = ComputeGeometry(newInfo, newWidth, newHeight, newXPadding);
+  if (newXPadding == 0 && payloadSize != kUnknownSize) {
+    const ImageGeometry continuous = ComputeContinuousGeometry(newInfo, newWidth, newHeight);
+    if (continuous.continuous && payloadSize == continuous.imageSize) newGeometry = continuous;
+  }
   if (!newInfo.HasFixedSize()) newGeometry.imageSize = bufferSize;
   uint64_t needed = 0;
   if (__builtin_add_overflow(newGeometry.imageSize, newYPadding, &needed) || needed > bufferSize)
