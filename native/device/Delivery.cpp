@@ -45,7 +45,7 @@ void Describe(ImageState& image, const Producers::FrameInfo& info) {
 
 ImagePtr MakeImage(CameraState& camera, Stream& stream, std::shared_ptr<StreamBuffer> buffer) {
   ImagePtr image = Image::Create();
-  ImageState& state = image->State();
+  ImageState& state = ImageAccess::State(*image);
   const Producers::FrameInfo info = buffer->view.info;
   uint8_t* memory = buffer->memory;
   const uint64_t size = buffer->view.size;
