@@ -20,6 +20,7 @@
 
 #include <KestravonNET/GenApi/INodeMap.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <cstdint>
@@ -40,7 +41,7 @@ class NativeChunkAdapter;
 class ChunkPort;
 class NodeMap;
 
-class ChunkAdapter : public Runtime::IDisposable, public std::enable_shared_from_this<ChunkAdapter> {
+class KESTRAVONNET_API ChunkAdapter : public Runtime::IDisposable, public std::enable_shared_from_this<ChunkAdapter> {
  public:
   ~ChunkAdapter() override;
   ChunkAdapter(const ChunkAdapter&) = delete;
@@ -99,7 +100,7 @@ class ChunkAdapter : public Runtime::IDisposable, public std::enable_shared_from
 };
 
 // GigE Vision chunk layout.
-class GEVChunkAdapter : public ChunkAdapter {
+class KESTRAVONNET_API GEVChunkAdapter : public ChunkAdapter {
  public:
   // A native GigE Vision adapter with no node map and an unlimited chunk cache.
   GEVChunkAdapter();
@@ -113,7 +114,7 @@ class GEVChunkAdapter : public ChunkAdapter {
 };
 
 // IIDC chunk layout.
-class IIDCChunkAdapter : public ChunkAdapter {
+class KESTRAVONNET_API IIDCChunkAdapter : public ChunkAdapter {
  public:
   IIDCChunkAdapter();
   explicit IIDCChunkAdapter(const std::shared_ptr<INodeMap>& nodeMap);

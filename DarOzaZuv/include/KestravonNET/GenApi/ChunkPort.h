@@ -11,6 +11,7 @@
 #include <KestravonNET/GenApi/IPort.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
 #include <KestravonNET/GenApi/Port.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ class CChunkPort;
 
 namespace KestravonNET::GenApi {
 
-class ChunkPort : public Port {
+class KESTRAVONNET_API ChunkPort : public Port {
  public:
   // A native chunk port with no port attached.
   ChunkPort();

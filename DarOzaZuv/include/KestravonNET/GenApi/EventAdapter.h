@@ -20,6 +20,7 @@
 
 #include <KestravonNET/GenApi/INodeMap.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ class NativeEventAdapter;
 class EventPort;
 class NodeMap;
 
-class EventAdapter : public Runtime::IDisposable, public std::enable_shared_from_this<EventAdapter> {
+class KESTRAVONNET_API EventAdapter : public Runtime::IDisposable, public std::enable_shared_from_this<EventAdapter> {
  public:
   ~EventAdapter() override;
   EventAdapter(const EventAdapter&) = delete;
@@ -91,7 +92,7 @@ class EventAdapter : public Runtime::IDisposable, public std::enable_shared_from
 };
 
 // GigE Vision event and event-data messages.
-class GEVEventAdapter : public EventAdapter {
+class KESTRAVONNET_API GEVEventAdapter : public EventAdapter {
  public:
   // A native GigE Vision adapter with no node map.
   GEVEventAdapter();
@@ -103,7 +104,7 @@ class GEVEventAdapter : public EventAdapter {
 };
 
 // IIDC (1394) event messages.
-class IIDCEventAdapter : public EventAdapter {
+class KESTRAVONNET_API IIDCEventAdapter : public EventAdapter {
  public:
   IIDCEventAdapter();
   explicit IIDCEventAdapter(const std::shared_ptr<INodeMap>& nodeMap);

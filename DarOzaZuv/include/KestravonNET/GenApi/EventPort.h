@@ -11,6 +11,7 @@
 #include <KestravonNET/GenApi/INode.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
 #include <KestravonNET/GenApi/Port.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ class CEventPort;
 
 namespace KestravonNET::GenApi {
 
-class EventPort : public Port {
+class KESTRAVONNET_API EventPort : public Port {
  public:
   // A native event port with no node attached.
   EventPort();

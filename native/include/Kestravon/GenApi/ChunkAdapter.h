@@ -27,6 +27,7 @@
 // The node map must outlive its attachment or be detached first; an adapter
 // whose engine node map has been destroyed no longer touches it.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IObject.h>
 
 #include <cstdint>
@@ -37,7 +38,7 @@ namespace Kestravon::GenApi {
 struct INodeMap;
 
 // What one AttachBuffer found.
-struct AttachStatistics_t {
+struct KESTRAVON_API AttachStatistics_t {
   int32_t NumChunkPorts = 0;      // chunk ports of the attached node map
   int32_t NumChunks = 0;          // chunks in the buffer
   int32_t NumAttachedChunks = 0;  // chunks that found their port
@@ -48,7 +49,7 @@ struct ChunkAdapterState;
 struct ChunkAdapterAccess;
 }  // namespace Detail
 
-class CChunkAdapter : public virtual IObject {
+class KESTRAVON_API CChunkAdapter : public virtual IObject {
  public:
   // MaxChunkCacheSize -1 means unlimited.
   explicit CChunkAdapter(INodeMap* pNodeMap = nullptr, int64_t MaxChunkCacheSize = -1);
@@ -86,7 +87,7 @@ class CChunkAdapter : public virtual IObject {
 // GigE Vision chunk layout: each chunk is its data followed by a trailer of
 // the chunk ID and the data length, both 32-bit big-endian; the chunks are
 // walked from the end of the buffer and must cover it exactly.
-class CChunkAdapterGEV : public CChunkAdapter {
+class KESTRAVON_API CChunkAdapterGEV : public CChunkAdapter {
  public:
   explicit CChunkAdapterGEV(INodeMap* pNodeMap = nullptr, int64_t MaxChunkCacheSize = -1);
   ~CChunkAdapterGEV() override;
@@ -99,7 +100,7 @@ class CChunkAdapterGEV : public CChunkAdapter {
 // complement; walked from the end like GigE Vision chunks, with an optional
 // 4-byte checksum after the last trailer (the choices made where the IIDC
 // conventions leave room: native/genapi/adapters/IidcChunkLayout.cpp).
-class CChunkAdapterDcam : public CChunkAdapter {
+class KESTRAVON_API CChunkAdapterDcam : public CChunkAdapter {
  public:
   explicit CChunkAdapterDcam(INodeMap* pNodeMap = nullptr, int64_t MaxChunkCacheSize = -1);
   ~CChunkAdapterDcam() override;

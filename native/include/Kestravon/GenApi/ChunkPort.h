@@ -9,6 +9,7 @@
 // description writes them (pairs of hex digits) and the wire carries them:
 // leading zero bytes do not count.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IPort.h>
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct ChunkPortState;
 struct ChunkPortAccess;
 }  // namespace Detail
 
-class CChunkPort : public virtual IPort {
+class KESTRAVON_API CChunkPort : public virtual IPort {
  public:
   explicit CChunkPort(IPort* pPort = nullptr);
   // Disconnects from the port node, unless its node map is gone.

@@ -14,6 +14,7 @@
 // callbacks fire. An event port keeps its event until the next event with its
 // ID; events without a matching port are dropped.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IObject.h>
 
 #include <cstdint>
@@ -28,7 +29,7 @@ struct EventAdapterState;
 struct EventAdapterAccess;
 }  // namespace Detail
 
-class CEventAdapter : public virtual IObject {
+class KESTRAVON_API CEventAdapter : public virtual IObject {
  public:
   explicit CEventAdapter(INodeMap* pNodeMap = nullptr);
   ~CEventAdapter() override;
@@ -56,7 +57,7 @@ class CEventAdapter : public virtual IObject {
 // EVENTDATA_CMD (0x00C2) item with its data. An event port receives the whole
 // item from its first byte: the event ID at 2, the stream channel at 4, the
 // block ID and the timestamp after it, then any data.
-class CEventAdapterGEV : public CEventAdapter {
+class KESTRAVON_API CEventAdapterGEV : public CEventAdapter {
  public:
   explicit CEventAdapterGEV(INodeMap* pNodeMap = nullptr);
   ~CEventAdapterGEV() override;
@@ -67,7 +68,7 @@ class CEventAdapterGEV : public CEventAdapter {
 // followed by a trailer with the event ID as a 16-byte GUID (the choices made
 // where the IIDC conventions leave room: native/genapi/adapters/
 // IidcChunkLayout.cpp); an event port receives the data.
-class CEventAdapter1394 : public CEventAdapter {
+class KESTRAVON_API CEventAdapter1394 : public CEventAdapter {
  public:
   explicit CEventAdapter1394(INodeMap* pNodeMap = nullptr);
   ~CEventAdapter1394() override;

@@ -5,6 +5,7 @@
 // event its access mode is NA; with one RO, and reads outside the event fail
 // with GENICAM_ERR_OUT_OF_RANGE. IDs compare as in CChunkPort.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IPort.h>
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct EventPortState;
 struct EventPortAccess;
 }  // namespace Detail
 
-class CEventPort : public virtual IPort {
+class KESTRAVON_API CEventPort : public virtual IPort {
  public:
   explicit CEventPort(INode* pNode = nullptr);
   // Disconnects from the port node, unless its node map is gone.
