@@ -97,4 +97,9 @@ struct ImageState {
 // The next image ID of the process.
 uint64_t NextImageId();
 
+// An image's state, for the library's streams, converters and file writers.
+struct ImageAccess {
+  static ImageState& State(const Image& image) { return *image.state_; }
+};
+
 }  // namespace Kestravon::Detail

@@ -30,7 +30,8 @@ class ImageStatistics;
 
 namespace Detail {
 struct ImageState;
-}
+struct ImageAccess;
+}  // namespace Detail
 
 class KESTRAVON_API Image {
  public:
@@ -171,10 +172,8 @@ class KESTRAVON_API Image {
   static ColorProcessingAlgorithm GetDefaultColorProcessing();
   static const char* GetImageStatusDescription(ImageStatus status);
 
-  // Internal state shared with the library's streams and converters; not for applications.
-  Detail::ImageState& State() const { return *state_; }
-
  private:
+  friend struct Detail::ImageAccess;
   Image();
   std::unique_ptr<Detail::ImageState> state_;
 };

@@ -88,20 +88,20 @@ struct KESTRAVON_API BMPOption {
 namespace Video {
 
 // frameRate: frames per second written into the container.
-struct AVIOption {
+struct KESTRAVON_API AVIOption {
   float frameRate = 15.0f;
   uint32_t reserved[256] = {};
 };
 
 // quality 1 (smallest) to 100 (best) for each frame's JPEG.
-struct MJPGOption {
+struct KESTRAVON_API MJPGOption {
   float frameRate = 15.0f;
   int32_t quality = 75;
   uint32_t reserved[256] = {};
 };
 
 // width and height 0 keep the images' own; bitrate in bits per second.
-struct H264Option {
+struct KESTRAVON_API H264Option {
   float frameRate = 15.0f;
   int32_t width = 0;
   int32_t height = 0;

@@ -130,7 +130,8 @@ TEST_F(PackedRows, BothLayoutsOfTheSamePixelsGiveTheSameResults) {
     stream->Save(Path("stream.raw").c_str());
     EXPECT_EQ(runOn, FileBytes(Path("stream.raw")));
 
-    stream->State().chunkData.SetCRC(static_cast<int64_t>(crc32(crc32(0, Z_NULL, 0), runOn.data(), runOn.size())));
+    Detail::ImageAccess::State(*stream).chunkData.SetCRC(
+        static_cast<int64_t>(crc32(crc32(0, Z_NULL, 0), runOn.data(), runOn.size())));
     EXPECT_TRUE(stream->CheckCRC());
 
     const ImagePtr copy = Image::Create();
@@ -182,8 +183,8 @@ TEST_F(PackedRows, OnlyAnExactLengthMeansTheRowsRunOn) {
   for (const auto& [payload, stride] : {std::pair<uint64_t, uint64_t>{19, 0}, {21, 7}, {~uint64_t{0}, 7}}) {
     SCOPED_TRACE(payload);
     ImagePtr image = Image::Create();
-    image->State().AdoptStreamBuffer(pixels.data(), pixels.size(), [] {});
-    image->State().Describe(PixelFormatEnums::Mono10p, 5, 3, 0, 0, 0, 0, payload);
+    Detail::ImageAccess::State(*image).AdoptStreamBuffer(pixels.data(), pixels.size(), [] {});
+    Detail::ImageAccess::State(*image).Describe(PixelFormatEnums::Mono10p, 5, 3, 0, 0, 0, 0, payload);
     EXPECT_EQ(stride, image->GetStride());
     EXPECT_EQ(stride == 0 ? 19u : 21u, image->GetImageSize());
   }
