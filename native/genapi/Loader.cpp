@@ -88,9 +88,9 @@ void Loader::LogOnce(const std::string& key, const std::string& message) {
   if (logged_.insert(key).second) Kestravon::Detail::Log(LOG_LEVEL_INFO, "[GenApi::Loader] " + message);
 }
 
-void Loader::Load(std::string buffer, bool utf8) {
+void Loader::Load(std::string_view buffer, bool utf8) {
   try {
-    LoadDocument(std::move(buffer), utf8);
+    LoadDocument(buffer, utf8);
   } catch (const NodeFault& fault) {
     // Raised where no node was being loaded: the file is at fault.
     Report();
@@ -161,16 +161,19 @@ void Loader::MarkUnusable(Node* node, std::string text) {
   map_.faults_.emplace(node, NodeMapImpl::Fault{node, std::move(text)});
 }
 
-void Loader::LoadDocument(std::string buffer, bool utf8) {
+void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   if (buffer.size() > Limits::kMaxXmlBytes)
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
-  buffer_ = std::move(buffer);
-  // A copy stays in buffer_ for line numbers; pugixml parses its own.
+  // The caller's buffer serves line numbers; pugixml parses its own copy.
+  buffer_ = buffer;
   pugi::xml_document document;
   // Comments and processing instructions are kept as nodes so that the text
-  // around them can be joined exactly (TextOf).
+  // around them can be joined exactly (TextOf). The text an element starts
+  // with is kept as the element's value rather than a node of its own: most
+  // elements hold nothing else, and the document is half the size.
   const pugi::xml_parse_result result =
-      document.load_buffer(buffer_.data(), buffer_.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi,
+      document.load_buffer(buffer_.data(), buffer_.size(),
+                           pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata,
                            utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!result) {
     const std::string message = std::string("The description is not well-formed XML: ") + result.description() +
@@ -201,8 +204,10 @@ void Loader::CheckDepth(const pugi::xml_document& document) {
   // Iterative, so a deep document cannot exhaust the stack here either.
   struct Walker : pugi::xml_tree_walker {
     bool tooDeep = false;
-    bool for_each(pugi::xml_node&) override {
-      if (depth() < static_cast<int>(Limits::kMaxNestingDepth)) return true;
+    bool for_each(pugi::xml_node& node) override {
+      // Text kept as an element's value stands one level below the element.
+      const int below = *node.value() != '\0' && node.type() == pugi::node_element ? 1 : 0;
+      if (depth() + below < static_cast<int>(Limits::kMaxNestingDepth)) return true;
       tooDeep = true;
       return false;
     }
@@ -368,14 +373,17 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
 std::string_view Loader::TextOf(pugi::xml_node element) {
-  // Nearly every element has one text piece or none.
+  // Nearly every element has one text piece or none. The element's value is
+  // the text it starts with, where that is character data.
+  const std::string_view leading = element.value();
   const pugi::xml_node first = element.first_child();
-  if (!first) return {};
-  if (!first.next_sibling()) return IsText(first) ? std::string_view(first.value()) : std::string_view();
+  if (!first) return leading;
+  if (leading.empty() && !first.next_sibling())
+    return IsText(first) ? std::string_view(first.value()) : std::string_view();
   // Comments, processing instructions and CDATA sections split the text into
   // pieces; a piece of white space alone beside them is not in the tree, so it
   // is taken from the document itself.
-  std::string& text = joined_.emplace_back();
+  std::string& text = joined_.emplace_back(leading);
   size_t cursor = kNowhere;  // where white space beside the last such section would start
   for (pugi::xml_node child = first; child; child = child.next_sibling()) {
     const pugi::xml_node_type type = child.type();
@@ -388,7 +396,7 @@ std::string_view Loader::TextOf(pugi::xml_node element) {
     // The section's own start: its value (or name) follows the opening markup.
     const size_t opener = type == pugi::node_cdata ? 9 : type == pugi::node_comment ? 4 : 2;
     const size_t begin = static_cast<size_t>(offset) >= opener ? static_cast<size_t>(offset) - opener : 0;
-    if (child == first) cursor = BlanksBefore(begin);
+    if (child == first && leading.empty()) cursor = BlanksBefore(begin);
     AppendBlanks(text, cursor, begin);
     if (type == pugi::node_cdata) text += child.value();
     cursor = EndOf(static_cast<size_t>(offset), type == pugi::node_cdata     ? "]]>"

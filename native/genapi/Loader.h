@@ -45,9 +45,9 @@ class Loader {
  public:
   explicit Loader(NodeMapImpl& map, LoadOptions options = {});
 
-  // The buffer is parsed in place; utf8 forces UTF-8, otherwise the encoding
-  // is detected as XML prescribes.
-  void Load(std::string buffer, bool utf8);
+  // The buffer stays the caller's and must outlive the call; utf8 forces
+  // UTF-8, otherwise the encoding is detected as XML prescribes.
+  void Load(std::string_view buffer, bool utf8);
 
  private:
   friend class LoadContext;
@@ -68,7 +68,7 @@ class Loader {
     const char* attribute;  // likewise
   };
 
-  void LoadDocument(std::string buffer, bool utf8);
+  void LoadDocument(std::string_view buffer, bool utf8);
   void CheckDepth(const pugi::xml_document& document);
   void ReadDeviceInformation(pugi::xml_node root);
   void CreateNodes(pugi::xml_node root);
@@ -123,7 +123,7 @@ class Loader {
   LoadDeviationList_t deviations_;
   size_t unlisted_ = 0;
   mutable std::vector<size_t> lineStarts_;  // offsets of the lines of buffer_, made on first use
-  std::string buffer_;
+  std::string_view buffer_;                 // the caller's, for the load
   bool sameBuffer_ = false;
   std::deque<std::string> joined_;  // texts of more than one piece, for the load
   std::vector<PlanItem> plan_;
