@@ -64,28 +64,21 @@ constexpr HalvesInterleaveMasks kHalvesInterleave;
 // Three registers whose lanes each hold 16 interleaved pixels (lane 0:
 // pixels 0-15 across r[0..2].lo, lane 1: pixels 16-31 across r[0..2].hi) to
 // 96 bytes. Sixteen-byte stores: destination rows are 16-byte aligned at
-// best, and a 32-byte store across a cache line costs two.
+// best, and a 32-byte store across a cache line costs two. Streamed, they go
+// past the caches (non-temporal), for outputs too large to stay in them: the
+// line is not read before it is written; that needs a 16-byte aligned
+// destination, and the caller ends with SimdStreamFence.
+template <bool Streamed = false>
 KESTRAVON_AVX2_INLINE void Store96(uint8_t* out, const __m256i* r) {
   auto* o = reinterpret_cast<__m128i*>(out);
-  _mm_storeu_si128(o, _mm256_castsi256_si128(r[0]));
-  _mm_storeu_si128(o + 1, _mm256_castsi256_si128(r[1]));
-  _mm_storeu_si128(o + 2, _mm256_castsi256_si128(r[2]));
-  _mm_storeu_si128(o + 3, _mm256_extracti128_si256(r[0], 1));
-  _mm_storeu_si128(o + 4, _mm256_extracti128_si256(r[1], 1));
-  _mm_storeu_si128(o + 5, _mm256_extracti128_si256(r[2], 1));
-}
-
-// Store96 past the caches (non-temporal), for outputs too large to stay in
-// them: the line is not read before it is written. Needs a 16-byte aligned
-// destination; the caller ends with SimdStreamFence.
-KESTRAVON_AVX2_INLINE void Stream96(uint8_t* out, const __m256i* r) {
-  auto* o = reinterpret_cast<__m128i*>(out);
-  _mm_stream_si128(o, _mm256_castsi256_si128(r[0]));
-  _mm_stream_si128(o + 1, _mm256_castsi256_si128(r[1]));
-  _mm_stream_si128(o + 2, _mm256_castsi256_si128(r[2]));
-  _mm_stream_si128(o + 3, _mm256_extracti128_si256(r[0], 1));
-  _mm_stream_si128(o + 4, _mm256_extracti128_si256(r[1], 1));
-  _mm_stream_si128(o + 5, _mm256_extracti128_si256(r[2], 1));
+  const auto store = [](__m128i* at, __m128i v) KESTRAVON_AVX2_LAMBDA {
+    if constexpr (Streamed)
+      _mm_stream_si128(at, v);
+    else
+      _mm_storeu_si128(at, v);
+  };
+  for (int n = 0; n < 3; ++n) store(o + n, _mm256_castsi256_si128(r[n]));
+  for (int n = 0; n < 3; ++n) store(o + 3 + n, _mm256_extracti128_si256(r[n], 1));
 }
 
 template <bool Halves>
@@ -278,7 +271,7 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
       for (int n = 0; n < 3; ++n)
         v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
       if (streamed)
-        Stream96(outs[row], v);
+        Store96<true>(outs[row], v);
       else
         Store96(outs[row], v);
     }
