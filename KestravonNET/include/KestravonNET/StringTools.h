@@ -20,6 +20,9 @@ std::string ToManaged(const Kestravon::GenICam::gcstring& nativeText);
 Kestravon::GenICam::gcstring ToNative(const std::string& text);
 // As above; a null text is refused with NullReferenceException.
 Kestravon::GenICam::gcstring ToNative(const std::string* text);
+// As ToNative, into a native string the caller keeps: its storage is reused,
+// so ASCII text allocates nothing once the string has held text as long.
+void ToNative(const std::string& text, Kestravon::GenICam::gcstring& native);
 
 namespace StringTools {
 // Text to a standard narrow string in the default code page; as ToNative, it
