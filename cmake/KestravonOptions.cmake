@@ -10,6 +10,3 @@ if(KESTRAVON_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-
-# Default symbol visibility stays on: dynamic_cast and catch must work across
-# the shared libraries for the public classes and Kestravon::Exception.

@@ -1,3 +1,6 @@
+# The formula compiler is internal to the native library.
+target_link_libraries(bench_formula PRIVATE Kestravon_z120_static)
+
 # Aravis's evaluator runs side by side with ours when the library is there.
 # Found directly: its pkg-config file also wants libusb's development files,
 # which nothing here needs.

@@ -5,6 +5,7 @@
 
 #include <Kestravon/GenApi/NodeMap.h>
 #include <KestravonNET/CameraFeatures.h>
+#include <KestravonNET/Detail/CameraFeatureBinding.h>
 #include <KestravonNET/GenApi/GenApi.h>
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "AllocationCount.h"
-#include "CameraFeatureBinding.h"
 
 namespace {
 

@@ -89,13 +89,18 @@ void Loader::Load(std::string buffer, bool utf8) {
   buffer_ = std::move(buffer);
   // A copy stays in buffer_ for line numbers; pugixml parses its own.
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer(buffer_.data(), buffer_.size(), pugi::parse_default,
-                                                             utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
+  // Comments and processing instructions are kept as nodes so that the text
+  // around them can be joined exactly (TextOf).
+  const pugi::xml_parse_result result =
+      document.load_buffer(buffer_.data(), buffer_.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi,
+                           utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
   if (!result) {
     const std::string message = std::string("The description is not well-formed XML: ") + result.description() +
                                 " at line " + std::to_string(LineOf(result.offset));
     KESTRAVON_THROW(GENICAM_ERR_PROPERTY, message.c_str());
   }
+  // Offsets of nodes point into buffer_ only when pugixml parsed it as it is.
+  sameBuffer_ = result.encoding == pugi::encoding_utf8;
   CheckDepth(document);
   const pugi::xml_node root = document.document_element();
   if (std::strcmp(root.name(), "RegisterDescription") != 0) Fail(root, "The root element must be RegisterDescription");
@@ -248,13 +253,14 @@ void Loader::CreateStructEntries(pugi::xml_node structReg) {
 
 // ---- Pass two: elements.
 
-XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) const {
+XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) {
   XmlElement e;
   e.id = id;
   // Free texts are xs:string, whose white space is part of the value; every
   // other element is a name, number or keyword and is trimmed.
   const bool freeText = id == ElementId::ToolTip || id == ElementId::Description || id == ElementId::DisplayName;
-  e.text = freeText ? std::string_view(child.child_value()) : Trim(child.child_value());
+  const std::string_view text = TextOf(child);
+  e.text = freeText ? text : Trim(text);
   e.name = child.attribute("Name").value();
   e.index = child.attribute("Index").value();
   e.offset = child.attribute("Offset").value();
@@ -262,6 +268,69 @@ XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) const {
   e.sourceOffset = child.offset_debug();
   e.handle = child.internal_object();
   return e;
+}
+
+namespace {
+
+bool IsText(pugi::xml_node node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string_view Loader::TextOf(pugi::xml_node element) {
+  // Nearly every element has one text piece or none.
+  const pugi::xml_node first = element.first_child();
+  if (!first) return {};
+  if (!first.next_sibling()) return IsText(first) ? std::string_view(first.value()) : std::string_view();
+  // Comments, processing instructions and CDATA sections split the text into
+  // pieces; a piece of white space alone beside them is not in the tree, so it
+  // is taken from the document itself.
+  std::string& text = joined_.emplace_back();
+  size_t cursor = kNowhere;  // where white space beside the last such section would start
+  for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+    const pugi::xml_node_type type = child.type();
+    const ptrdiff_t offset = child.offset_debug();
+    if (type == pugi::node_pcdata || type == pugi::node_element || offset < 0) {
+      if (type == pugi::node_pcdata) text += child.value();
+      cursor = kNowhere;
+      continue;
+    }
+    // The section's own start: its value (or name) follows the opening markup.
+    const size_t opener = type == pugi::node_cdata ? 9 : type == pugi::node_comment ? 4 : 2;
+    const size_t begin = static_cast<size_t>(offset) >= opener ? static_cast<size_t>(offset) - opener : 0;
+    if (child == first) cursor = BlanksBefore(begin);
+    AppendBlanks(text, cursor, begin);
+    if (type == pugi::node_cdata) text += child.value();
+    cursor = EndOf(static_cast<size_t>(offset), type == pugi::node_cdata     ? "]]>"
+                                                : type == pugi::node_comment ? "-->"
+                                                                             : "?>");
+  }
+  AppendBlanks(text, cursor, buffer_.size());
+  return text;
+}
+
+size_t Loader::EndOf(size_t start, const char* closer) const {
+  if (!sameBuffer_) return kNowhere;
+  const size_t at = buffer_.find(closer, start);
+  return at == std::string::npos ? kNowhere : at + std::strlen(closer);
+}
+
+size_t Loader::BlanksBefore(size_t end) const {
+  if (!sameBuffer_ || end > buffer_.size()) return kNowhere;
+  while (end > 0 && IsBlank(buffer_[end - 1])) --end;
+  return end;
+}
+
+void Loader::AppendBlanks(std::string& text, size_t from, size_t to) const {
+  // The white space from `from` on, up to `to` at most, with line ends as XML
+  // reads them.
+  if (from == kNowhere) return;
+  for (size_t i = from; i < std::min(to, buffer_.size()) && IsBlank(buffer_[i]); ++i) {
+    if (buffer_[i] != '\r')
+      text += buffer_[i];
+    else if (i + 1 >= buffer_.size() || buffer_[i + 1] != '\n')
+      text += '\n';
+  }
 }
 
 void Loader::ConfigureNode(const PlanItem& item) {

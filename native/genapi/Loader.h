@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,7 +63,15 @@ class Loader {
   void CreateStructEntries(pugi::xml_node structReg);
   void ConfigureNode(const PlanItem& item);
   void ConfigureChildren(Node* node, pugi::xml_node parent, bool shared);
-  XmlElement MakeElement(pugi::xml_node child, ElementId id) const;
+  XmlElement MakeElement(pugi::xml_node child, ElementId id);
+  // All text and CDATA pieces of the element, joined.
+  std::string_view TextOf(pugi::xml_node element);
+  // Offsets in buffer_: the end of the markup closed by `closer` at or after
+  // start, the start of the white space that ends at end; kNowhere when unknown.
+  size_t EndOf(size_t start, const char* closer) const;
+  size_t BlanksBefore(size_t end) const;
+  void AppendBlanks(std::string& text, size_t from, size_t to) const;
+  static constexpr size_t kNowhere = static_cast<size_t>(-1);
   void StoreRecords(Node* node);
   Node* BuildInlineSwissKnife(pugi::xml_node element);
   void BuildGraph();
@@ -82,6 +91,8 @@ class Loader {
   NodeMapImpl& map_;
   LoadContext context_;
   std::string buffer_;
+  bool sameBuffer_ = false;
+  std::deque<std::string> joined_;  // texts of more than one piece, for the load
   std::vector<PlanItem> plan_;
   std::vector<PendingLink> links_;
   std::vector<std::vector<Node*>> structGroups_;

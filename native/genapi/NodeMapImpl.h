@@ -85,6 +85,10 @@ class NodeMapImpl {
   bool Deregister(Node* node, CallbackHandleType handle);
 
   INodeMap& Outer() const { return *outer_; }
+  // Expires when the map is destroyed. Chunk and event ports connected to its
+  // port nodes hold it weakly, so they never touch the nodes of a map that is
+  // gone.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
   const GenICam::gcstring& DeviceName() const { return deviceName_; }
   bool Loaded() const { return loaded_; }
 
@@ -162,6 +166,7 @@ class NodeMapImpl {
 
   INodeMap* outer_;
   GenICam::gcstring deviceName_;
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 
   mutable std::recursive_mutex mutex_;
   uint32_t opDepth_ = 0;

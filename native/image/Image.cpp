@@ -72,7 +72,7 @@ void Image::ResetImage(uint64_t width, uint64_t height, uint64_t offsetX, uint64
 void Image::Release() { state_->GiveBackStreamBuffer(); }
 
 void Image::DeepCopy(const ImagePtr& source) {
-  const Detail::ImageState& from = source->State();
+  const Detail::ImageState& from = Detail::ImageAccess::State(*source);
   Detail::ImageState& to = *state_;
   if (&from == &to) return;
   // The whole buffer travels, so chunk data after the pixels survives the copy.
@@ -94,7 +94,7 @@ void Image::DeepCopy(const ImagePtr& source) {
 
 ImagePtr Image::Convert(PixelFormatEnums format, ColorProcessingAlgorithm algorithm) const {
   ImagePtr result = Create();
-  Detail::ConvertImage(*state_, result->State(), format, algorithm);
+  Detail::ConvertImage(*state_, Detail::ImageAccess::State(*result), format, algorithm);
   return result;
 }
 
@@ -111,7 +111,7 @@ void Image::Convert(Image& destination, PixelFormatEnums format, ColorProcessing
 
 ImagePtr Image::ExtractPolarization(PolarizationAlgorithm algorithm, PolarizationResolution resolution) const {
   ImagePtr result = Create();
-  Detail::ExtractPolarization(*state_, result->State(), algorithm, resolution);
+  Detail::ExtractPolarization(*state_, Detail::ImageAccess::State(*result), algorithm, resolution);
   return result;
 }
 

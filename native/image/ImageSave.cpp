@@ -45,7 +45,7 @@ PixelFormatEnums FormatOf(SampleLayout layout) {
 void SaveImage(const Image& image, const char* fileName, ImageFileFormat format, const void* options) {
   if (!fileName) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "No file name to save the image to");
   const std::string name(fileName);
-  const Detail::ImageState& s = image.State();
+  const Detail::ImageState& s = Detail::ImageAccess::State(image);
   if (format == ImageFileFormat::FromFileExtension) format = Detail::FormatFromFileName(name);
   if (format == ImageFileFormat::Raw) {
     if (s.bufferSize < s.geometry.imageSize)
@@ -71,7 +71,7 @@ void SaveImage(const Image& image, const char* fileName, ImageFileFormat format,
   const Detail::ImageState* view = &s;
   if (s.info->format != target) {
     converted = image.Convert(target, s.colorProcessing);
-    view = &converted->State();
+    view = &Detail::ImageAccess::State(*converted);
   }
   const Detail::PixelView pixels{view->data, static_cast<uint32_t>(view->width), static_cast<uint32_t>(view->height),
                                  view->geometry.stride, layout};

@@ -97,8 +97,16 @@ void ImageState::GiveBackStreamBuffer() {
 void ImageState::Reset(PixelFormatEnums format, uint64_t newWidth, uint64_t newHeight, uint64_t newOffsetX,
                        uint64_t newOffsetY, uint8_t* pData, uint64_t dataSize, bool zero) {
   const PixelFormatInfo& newInfo = PixelFormatInfoOf(format);
-  const ImageGeometry newGeometry = ComputeGeometry(newInfo, newWidth, newHeight, 0);
+  ImageGeometry newGeometry = ComputeGeometry(newInfo, newWidth, newHeight, 0);
   uint64_t size = newGeometry.imageSize;
+  // Packed rows that are not whole bytes: a buffer of exactly the bit
+  // stream's length holds them running on; one of a whole-byte row each
+  // keeps them byte-aligned. Only a given length tells the two apart.
+  const ImageGeometry continuous = ComputeContinuousGeometry(newInfo, newWidth, newHeight);
+  if (pData && dataSize != kUnknownSize && continuous.continuous && dataSize == continuous.imageSize) {
+    newGeometry = continuous;
+    size = continuous.imageSize;
+  }
   if (!newInfo.HasFixedSize()) {
     if (newInfo.kind == FormatKind::None) {
       if (newWidth != 0 || newHeight != 0)
@@ -116,7 +124,10 @@ void ImageState::Reset(PixelFormatEnums format, uint64_t newWidth, uint64_t newH
     KESTRAVON_THROW(
         KESTRAVON_ERR_INVALID_BUFFER,
         (std::string("A ") + std::to_string(newWidth) + " x " + std::to_string(newHeight) + " " + newInfo.name +
-         " image needs " + std::to_string(size) + " bytes; the buffer holds " + std::to_string(dataSize))
+         " image needs " + std::to_string(size) + " bytes" +
+         (continuous.continuous ? " (or exactly " + std::to_string(continuous.imageSize) + " with its rows running on)"
+                                : std::string()) +
+         "; the buffer holds " + std::to_string(dataSize))
             .c_str());
 
   if (pData) {
@@ -160,9 +171,13 @@ void ImageState::AdoptStreamBuffer(uint8_t* buffer, uint64_t size, std::function
 }
 
 void ImageState::Describe(PixelFormatEnums format, uint64_t newWidth, uint64_t newHeight, uint64_t newOffsetX,
-                          uint64_t newOffsetY, uint64_t newXPadding, uint64_t newYPadding) {
+                          uint64_t newOffsetY, uint64_t newXPadding, uint64_t newYPadding, uint64_t payloadSize) {
   const PixelFormatInfo& newInfo = PixelFormatInfoOf(format);
   ImageGeometry newGeometry = ComputeGeometry(newInfo, newWidth, newHeight, newXPadding);
+  if (newXPadding == 0 && payloadSize != kUnknownSize) {
+    const ImageGeometry continuous = ComputeContinuousGeometry(newInfo, newWidth, newHeight);
+    if (continuous.continuous && payloadSize == continuous.imageSize) newGeometry = continuous;
+  }
   if (!newInfo.HasFixedSize()) newGeometry.imageSize = bufferSize;
   uint64_t needed = 0;
   if (__builtin_add_overflow(newGeometry.imageSize, newYPadding, &needed) || needed > bufferSize)

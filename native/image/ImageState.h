@@ -63,9 +63,11 @@ struct ImageState {
   // afterwards with Describe.
   void AdoptStreamBuffer(uint8_t* buffer, uint64_t size, std::function<void()> giveBack);
   // The layout of the held buffer as the transport reports it; refuses
-  // (KESTRAVON_ERR_INVALID_BUFFER) a layout larger than the buffer.
+  // (KESTRAVON_ERR_INVALID_BUFFER) a layout larger than the buffer. A
+  // payloadSize (the bytes delivered) of exactly the bit stream's length
+  // makes packed rows that are not whole bytes run on, as Reset does.
   void Describe(PixelFormatEnums format, uint64_t width, uint64_t height, uint64_t offsetX, uint64_t offsetY,
-                uint64_t xPadding, uint64_t yPadding);
+                uint64_t xPadding, uint64_t yPadding, uint64_t payloadSize = kUnknownSize);
 
   // Copies every metadata field of another image except memory and geometry.
   void CopyMetadataFrom(const ImageState& other);
@@ -94,5 +96,10 @@ struct ImageState {
 
 // The next image ID of the process.
 uint64_t NextImageId();
+
+// An image's state, for the library's streams, converters and file writers.
+struct ImageAccess {
+  static ImageState& State(const Image& image) { return *image.state_; }
+};
 
 }  // namespace Kestravon::Detail

@@ -125,4 +125,14 @@ ImageGeometry ComputeGeometry(const PixelFormatInfo& info, uint64_t width, uint6
   return g;
 }
 
+ImageGeometry ComputeContinuousGeometry(const PixelFormatInfo& info, uint64_t width, uint64_t height) {
+  ImageGeometry g = ComputeGeometry(info, width, height);
+  const uint64_t rowBits = width * info.bitsPerPixel;  // cannot wrap: ComputeGeometry checked it
+  if (info.packing != Packing::Lsb || g.planes != 1 || rowBits % 8 == 0 || height < 2) return g;
+  g.continuous = true;
+  g.stride = 0;
+  g.planeBytes = g.imageSize = CheckedMulAdd(rowBits, height, 7, "image") / 8;
+  return g;
+}
+
 }  // namespace Kestravon::Detail

@@ -102,6 +102,12 @@ struct ImageGeometry {
   uint64_t planeBytes = 0;  // stride * height
   uint64_t imageSize = 0;   // planeBytes * planes
   uint32_t planes = 1;
+  // Rows that are not whole bytes run on in one bit stream, as PFNC packed
+  // data does without padding: row y starts at bit y * width * bits. Such a
+  // row has no byte stride: stride is 0, rowBytes the bytes of a row copied
+  // out to a byte boundary, and planeBytes = imageSize = the bytes of the
+  // whole stream, ceil(width * height * bits / 8).
+  bool continuous = false;
 };
 
 // Geometry of width x height pixels of a format with xPadding bytes after each
@@ -110,5 +116,11 @@ struct ImageGeometry {
 // of the format's chroma group, and sizes that overflow 64 bits. Formats
 // without a fixed size get a zero size.
 ImageGeometry ComputeGeometry(const PixelFormatInfo& info, uint64_t width, uint64_t height, uint64_t xPadding = 0);
+
+// The continuous geometry of width x height pixels of a single-plane PFNC
+// packed ("p") format whose rows are not whole bytes; for every other format
+// and width, where both layouts are the same bytes or the format has no bit
+// stream across rows, the geometry of ComputeGeometry without padding.
+ImageGeometry ComputeContinuousGeometry(const PixelFormatInfo& info, uint64_t width, uint64_t height);
 
 }  // namespace Kestravon::Detail

@@ -8,6 +8,7 @@
 #include "image/ImageState.h"
 #include "image/convert/RowDecoder.h"
 #include "image/convert/RowEncoder.h"
+#include "image/convert/SourceRows.h"
 
 #include <algorithm>
 #include <climits>
@@ -60,10 +61,10 @@ struct StatisticsAccess {
                            buffer.data() + 3 * size_t{width}};
     const bool colour = dec.channels != Channels::Grey;
     const bool hsl = want[4] || want[5] || want[6];
+    SourceRows source(s);
     for (uint64_t y = 0; y < s.height; ++y) {
       const uint8_t* rows[4];
-      for (uint32_t p = 0; p < 4; ++p)
-        rows[p] = s.data + (p < s.geometry.planes ? p * s.geometry.planeBytes : 0) + y * s.geometry.stride;
+      source.At(y, rows);
       if constexpr (sizeof(T) == 1)
         dec.decode8(rows, width, planes, *s.info);
       else

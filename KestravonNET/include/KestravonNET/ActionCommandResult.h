@@ -1,6 +1,8 @@
 #pragma once
 // The answer of one device to an action command.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 
 namespace KestravonNET {
@@ -14,7 +16,7 @@ enum class ActionCommandStatus : int32_t {
   ACTION_COMMAND_STATUS_ERROR = 0x8FFF,
 };
 
-class ActionCommandResult {
+class KESTRAVONNET_API ActionCommandResult {
  public:
   uint32_t DeviceAddress() const { return deviceAddress_; }
   void DeviceAddress(uint32_t value) { deviceAddress_ = value; }

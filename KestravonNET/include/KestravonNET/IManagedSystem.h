@@ -3,6 +3,7 @@
 
 #include <KestravonNET/ActionCommandResult.h>
 #include <KestravonNET/LibraryVersion.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ using InterfaceList = std::vector<std::shared_ptr<IManagedInterface>>;
 using CameraList = std::vector<std::shared_ptr<IManagedCamera>>;
 using ActionCommandResultList = std::vector<std::shared_ptr<ActionCommandResult>>;
 
-class IManagedSystem {
+class KESTRAVONNET_API IManagedSystem {
  public:
   virtual ~IManagedSystem() = default;
 

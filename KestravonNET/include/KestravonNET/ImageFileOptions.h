@@ -4,11 +4,13 @@
 // object layer use. Each starts at the native defaults; the setters store any
 // value unchecked (only the native save operation can refuse one).
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 
 namespace KestravonNET {
 
-class PngOption {
+class KESTRAVONNET_API PngOption {
  public:
   bool interlaced() const { return interlaced_; }
   void interlaced(bool value) { interlaced_ = value; }
@@ -20,7 +22,7 @@ class PngOption {
   uint32_t compressionLevel_ = 6;
 };
 
-class PpmOption {
+class KESTRAVONNET_API PpmOption {
  public:
   bool binaryFile() const { return binaryFile_; }
   void binaryFile(bool value) { binaryFile_ = value; }
@@ -29,7 +31,7 @@ class PpmOption {
   bool binaryFile_ = true;
 };
 
-class PgmOption {
+class KESTRAVONNET_API PgmOption {
  public:
   bool binaryFile() const { return binaryFile_; }
   void binaryFile(bool value) { binaryFile_ = value; }
@@ -38,7 +40,7 @@ class PgmOption {
   bool binaryFile_ = true;
 };
 
-class TiffOption {
+class KESTRAVONNET_API TiffOption {
  public:
   // There is no member 0.
   enum class CompressionMethod : int32_t {
@@ -53,7 +55,7 @@ class TiffOption {
   CompressionMethod compression_ = CompressionMethod::Lzw;
 };
 
-class JpegOption {
+class KESTRAVONNET_API JpegOption {
  public:
   bool progressive() const { return progressive_; }
   void progressive(bool value) { progressive_ = value; }
@@ -65,7 +67,7 @@ class JpegOption {
   uint32_t quality_ = 75;
 };
 
-class Jpg2Option {
+class KESTRAVONNET_API Jpg2Option {
  public:
   uint32_t quality() const { return quality_; }
   void quality(uint32_t value) { quality_ = value; }
@@ -74,7 +76,7 @@ class Jpg2Option {
   uint32_t quality_ = 16;
 };
 
-class BmpOption {
+class KESTRAVONNET_API BmpOption {
  public:
   bool indexedColor_8bit() const { return indexedColor_8bit_; }
   void indexedColor_8bit(bool value) { indexedColor_8bit_ = value; }
@@ -83,7 +85,7 @@ class BmpOption {
   bool indexedColor_8bit_ = false;
 };
 
-class AviOption {
+class KESTRAVONNET_API AviOption {
  public:
   float frameRate() const { return frameRate_; }
   void frameRate(float value) { frameRate_ = value; }
@@ -92,7 +94,7 @@ class AviOption {
   float frameRate_ = 15.0f;
 };
 
-class MJPGOption {
+class KESTRAVONNET_API MJPGOption {
  public:
   float frameRate() const { return frameRate_; }
   void frameRate(float value) { frameRate_ = value; }
@@ -104,7 +106,7 @@ class MJPGOption {
   int32_t quality_ = 75;
 };
 
-class H264Option {
+class KESTRAVONNET_API H264Option {
  public:
   float frameRate() const { return frameRate_; }
   void frameRate(float value) { frameRate_ = value; }

@@ -3,6 +3,7 @@
 
 #include <KestravonNET/Error.h>
 #include <KestravonNET/Runtime/Exception.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ namespace KestravonNET {
 // the native diagnostics as detail entries, in this order: "Native.ErrorMessage",
 // "Native.FileName", "Native.FunctionName", "Native.BuildDate",
 // "Native.BuildTime", "Native.LineNumber" (integer) and "Native.Error" (integer).
-class KestravonException : public Runtime::Exception {
+class KESTRAVONNET_API KestravonException : public Runtime::Exception {
  public:
   // The default message; code KESTRAVON_ERR_ERROR; no detail entries.
   KestravonException();

@@ -1,11 +1,13 @@
 #pragma once
 // A version number: major, minor, type, build.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 
 namespace KestravonNET {
 
-class LibraryVersion {
+class KESTRAVONNET_API LibraryVersion {
  public:
   int32_t major() const { return major_; }
   void major(int32_t value) { major_ = value; }

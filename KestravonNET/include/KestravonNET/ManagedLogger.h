@@ -14,6 +14,7 @@
 #include <KestravonNET/ManagedLoggingEvent.h>
 #include <KestravonNET/ManagedLoggingLevel.h>
 #include <KestravonNET/Runtime/Exception.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +25,7 @@
 
 namespace KestravonNET {
 
-class ManagedLogger {
+class KESTRAVONNET_API ManagedLogger {
  public:
   // Created on first use; lives until the process ends.
   static ManagedLogger& Instance();

@@ -10,6 +10,7 @@
 #include <Kestravon/BasePtr.h>
 #include <KestravonNET/ManagedLoggingEventData.h>
 #include <KestravonNET/Runtime/Delegate.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <memory>
@@ -22,7 +23,8 @@ namespace Detail {
 class LoggingEventRedirector;
 }
 
-class ManagedLoggingEvent : public Runtime::IDisposable, public std::enable_shared_from_this<ManagedLoggingEvent> {
+class KESTRAVONNET_API ManagedLoggingEvent : public Runtime::IDisposable,
+                                             public std::enable_shared_from_this<ManagedLoggingEvent> {
  public:
   // What the native redirector calls with each native record.
   using OnLoggingEventDelegate = Runtime::Delegate<void(Kestravon::LoggingEventDataPtr)>;

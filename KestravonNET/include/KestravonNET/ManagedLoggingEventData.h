@@ -4,6 +4,7 @@
 
 #include <KestravonNET/ManagedLoggingLevel.h>
 #include <KestravonNET/Runtime/Exception.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 #include <KestravonNET/Runtime/LocalTime.h>
 #include <KestravonNET/Runtime/StackTrace.h>
@@ -13,7 +14,7 @@
 
 namespace KestravonNET {
 
-class ManagedLoggingEventData : public Runtime::IDisposable {
+class KESTRAVONNET_API ManagedLoggingEventData : public Runtime::IDisposable {
  public:
   // Stores the values and takes the process's user name.
   ManagedLoggingEventData(std::string message, std::string logger, ManagedLoggingLevel level,

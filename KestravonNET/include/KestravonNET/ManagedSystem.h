@@ -4,6 +4,7 @@
 #include <Kestravon/BasePtr.h>
 #include <KestravonNET/IManagedSystem.h>
 #include <KestravonNET/ManagedLoggingLevel.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <memory>
@@ -22,7 +23,7 @@ class ManagedEvent;
 // the process; two system objects can live side by side. After Dispose, the
 // operations that need the handle fail with NullReferenceException (the list
 // operations report it as a KestravonException with KESTRAVON_ERR_ERROR).
-class ManagedSystem : public IManagedSystem, public Runtime::IDisposable {
+class KESTRAVONNET_API ManagedSystem : public IManagedSystem, public Runtime::IDisposable {
  public:
   // Not translated: a native failure reaches the caller as the native exception.
   ManagedSystem();

@@ -5,34 +5,35 @@
 // native side, so reading the same bytes back does not restore them.
 
 #include <Kestravon/GCString.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <string>
 
 namespace KestravonNET {
 
 // A NUL-terminated native string to text; a null pointer gives the empty text.
-std::string ToManaged(const char* nativeText);
+KESTRAVONNET_API std::string ToManaged(const char* nativeText);
 // A native string to text, taking exactly its stored length (embedded NULs survive).
-std::string ToManaged(const Kestravon::GenICam::gcstring& nativeText);
+KESTRAVONNET_API std::string ToManaged(const Kestravon::GenICam::gcstring& nativeText);
 
 // Text to a new native string. The text goes over as a C string, so it ends
 // at an embedded NUL.
-Kestravon::GenICam::gcstring ToNative(const std::string& text);
+KESTRAVONNET_API Kestravon::GenICam::gcstring ToNative(const std::string& text);
 // As above; a null text is refused with NullReferenceException.
-Kestravon::GenICam::gcstring ToNative(const std::string* text);
+KESTRAVONNET_API Kestravon::GenICam::gcstring ToNative(const std::string* text);
 // As ToNative, into a native string the caller keeps: its storage is reused,
 // so ASCII text allocates nothing once the string has held text as long.
-void ToNative(const std::string& text, Kestravon::GenICam::gcstring& native);
+KESTRAVONNET_API void ToNative(const std::string& text, Kestravon::GenICam::gcstring& native);
 
 namespace StringTools {
 // Text to a standard narrow string in the default code page; as ToNative, it
 // ends at an embedded NUL.
-std::string MarshalString(const std::string& text);
+KESTRAVONNET_API std::string MarshalString(const std::string& text);
 // As above; a null text is refused with NullReferenceException.
-std::string MarshalString(const std::string* text);
+KESTRAVONNET_API std::string MarshalString(const std::string* text);
 // A NUL-terminated native narrow string to text, as ToManaged. Note that a
 // string literal selects this form: it is read as native text.
-std::string MarshalString(const char* nativeText);
+KESTRAVONNET_API std::string MarshalString(const char* nativeText);
 }  // namespace StringTools
 
 }  // namespace KestravonNET

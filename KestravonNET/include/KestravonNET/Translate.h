@@ -8,13 +8,14 @@
 #include <Kestravon/ImageFileOptions.h>
 #include <KestravonNET/ImageEnums.h>
 #include <KestravonNET/ImageFileOptions.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstring>
 #include <memory>
 
 namespace KestravonNET {
 
-class Translate final {
+class KESTRAVONNET_API Translate final {
  public:
   Translate() = delete;
 

@@ -20,6 +20,7 @@
 // KESTRAVON "Kestravon" / "KestravonCategory",
 // KESTRAVONNET "KestravonNET" / "KestravonNETCategory". NONE has neither.
 
+#include <CPPLogger/Export.h>
 #include <CPPLogger/LogType.h>
 
 #include <array>
@@ -40,7 +41,7 @@ class VaskelAppender;
 // logging thread; an error escaping it is dropped.
 using LogCallback = void (*)(const log4cpp::LoggingEvent& event);
 
-class Logger {
+class CPPLOGGER_API Logger {
  public:
   // The one logger of the process. The first call constructs it for type;
   // concurrent first calls wait for that one construction. A construction

@@ -4,13 +4,15 @@
 // order. It formats nothing, so the layout it is given is kept but never used
 // and never owned.
 
+#include <CPPLogger/Export.h>
+
 #include <log4cpp/AppenderSkeleton.hh>
 
 #include <string>
 
 namespace CPPLogger {
 
-class VaskelAppender : public log4cpp::AppenderSkeleton {
+class CPPLOGGER_API VaskelAppender : public log4cpp::AppenderSkeleton {
  public:
   explicit VaskelAppender(const std::string& name = "VaskelAppender");
   ~VaskelAppender() override;

@@ -3,6 +3,7 @@
 #include <Kestravon/Exception.h>
 
 #include "image/convert/SimdKernels.h"
+#include "image/convert/SourceRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,12 +71,13 @@ void DemosaicBand(const ImageState& source, const RowDecoder& decoder, const Dem
   tile.source = source.data;
   tile.sourceStride = source.geometry.stride;
 
+  SourceRows sourceRows(source);
   for (int64_t t0 = firstRow; t0 < endRow; t0 += kTileRows) {
     const auto rows = static_cast<uint32_t>(std::min(kTileRows, endRow - t0));
     buffer.resize(static_cast<size_t>(stride) * (rows + 2 * m));
     for (uint32_t k = 0; k < rows + 2 * m; ++k) {
       const int64_t y = Reflect101(t0 - m + k, height);
-      const uint8_t* src = source.data + y * source.geometry.stride;
+      const uint8_t* src = sourceRows.Row(static_cast<uint64_t>(y));
       T* row = buffer.data() + k * stride + m;
       if (tile.direct) {
         std::memcpy(row, src, kEdge);

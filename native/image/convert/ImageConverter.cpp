@@ -7,6 +7,7 @@
 #include "image/convert/RowDecoder.h"
 #include "image/convert/RowEncoder.h"
 #include "image/convert/SimdKernels.h"
+#include "image/convert/SourceRows.h"
 #include "image/convert/WorkerPool.h"
 
 #include <algorithm>
@@ -57,15 +58,6 @@ void ForBands(int64_t rows, int64_t minRowsPerBand, const Work& work) {
   });
 }
 
-// Row pointers of each plane of the source at row y.
-struct SourceRows {
-  const ImageState& s;
-  void At(int64_t y, const uint8_t* rows[4]) const {
-    for (uint32_t p = 0; p < 4; ++p)
-      rows[p] = s.data + (p < s.geometry.planes ? p * s.geometry.planeBytes : 0) + y * s.geometry.stride;
-  }
-};
-
 template <class T>
 void ConvertRows(const ImageState& src, const RowDecoder& dec, const RowEncoder& enc, uint8_t* dst, uint64_t dstStride,
                  int64_t begin, int64_t end) {
@@ -74,10 +66,10 @@ void ConvertRows(const ImageState& src, const RowDecoder& dec, const RowEncoder&
   const Planes<T> planes{buffer.data(), buffer.data() + width, buffer.data() + 2 * size_t{width},
                          buffer.data() + 3 * size_t{width}};
   const ConstPlanes<T> in{planes[0], planes[1], planes[2], planes[3]};
-  const SourceRows rows{src};
+  SourceRows rows(src);
   for (int64_t y = begin; y < end; ++y) {
     const uint8_t* s[4];
-    rows.At(y, s);
+    rows.At(static_cast<uint64_t>(y), s);
     uint8_t* d = dst + y * dstStride;
     if constexpr (sizeof(T) == 1) {
       dec.decode8(s, width, planes, *src.info);
@@ -92,8 +84,9 @@ void ConvertRows(const ImageState& src, const RowDecoder& dec, const RowEncoder&
 // Mono12p to Mono16: unpacked straight into the destination row.
 void Mono12pToMono16(const ImageState& src, uint8_t* dst, uint64_t dstStride, int64_t begin, int64_t end) {
   const auto width = static_cast<uint32_t>(src.width);
+  SourceRows rows(src);
   for (int64_t y = begin; y < end; ++y) {
-    const uint8_t* s = src.data + y * src.geometry.stride;
+    const uint8_t* s = rows.Row(static_cast<uint64_t>(y));
     auto* d = reinterpret_cast<uint16_t*>(dst + y * dstStride);
     uint32_t x = SimdUnpack12p(s, width, d);
     s += x / 2 * 3;

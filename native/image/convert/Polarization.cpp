@@ -3,6 +3,7 @@
 #include <Kestravon/Exception.h>
 
 #include "image/convert/RowDecoder.h"
+#include "image/convert/SourceRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,9 @@ class Samples {
   Samples(const ImageState& s, const RowDecoder& dec)
       : width_(s.width), height_(s.height), values_(s.width * s.height) {
     std::vector<uint8_t> row8(s.width);
+    SourceRows rows(s);
     for (uint64_t y = 0; y < s.height; ++y) {
-      const uint8_t* src = s.data + y * s.geometry.stride;
+      const uint8_t* src = rows.Row(y);
       uint16_t* out = values_.data() + y * s.width;
       if (dec.decode8) {
         dec.decode8(&src, static_cast<uint32_t>(s.width), {row8.data(), nullptr, nullptr, nullptr}, *s.info);

@@ -2,6 +2,8 @@
 // Action commands: one message that triggers an action at once (or at a given
 // time) on every device whose keys match.
 
+#include <Kestravon/Export.h>
+
 #include <cstdint>
 
 namespace Kestravon {
@@ -16,7 +18,7 @@ enum ActionCommandStatus : int32_t {
 };
 
 // One answer, exchanged as an array: 8 bytes per entry, no gap between entries.
-struct ActionCommandResult {
+struct KESTRAVON_API ActionCommandResult {
   uint32_t DeviceAddress;      // offset 0
   ActionCommandStatus Status;  // offset 4
 };

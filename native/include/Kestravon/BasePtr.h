@@ -3,6 +3,7 @@
 
 #include <Kestravon/Error.h>
 #include <Kestravon/Exception.h>
+#include <Kestravon/Export.h>
 
 #include <memory>
 #include <utility>
@@ -13,7 +14,7 @@ namespace Kestravon {
 // shares the object and raises its count; destroying a handle drops it. The
 // object is destroyed when its last handle goes. Thread-safe like shared_ptr.
 template <class T>
-class BasePtr {
+class KESTRAVON_API BasePtr {
  public:
   BasePtr() = default;
   BasePtr(std::nullptr_t) {}  // NOLINT: an empty handle

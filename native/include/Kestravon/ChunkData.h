@@ -4,11 +4,13 @@
 // record; applications read it through the image. A value never filled reads
 // as 0 and reports itself absent through Has().
 
+#include <Kestravon/Export.h>
+
 #include <cstdint>
 
 namespace Kestravon {
 
-class ChunkData {
+class KESTRAVON_API ChunkData {
  public:
   // One number per value, in the order of ChunkData.def.
   enum class Value : uint32_t {

@@ -5,6 +5,8 @@
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081, U+008D, U+008F,
 // U+0090, U+009D and back, so every byte survives a round trip.
 
+#include <Kestravon/Export.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,10 +14,10 @@
 namespace Kestravon::CodePage {
 
 // Windows-1252 bytes to UTF-8.
-std::string AnsiToUtf8(std::string_view ansi);
+KESTRAVON_API std::string AnsiToUtf8(std::string_view ansi);
 // UTF-8 to Windows-1252 bytes.
-std::string Utf8ToAnsi(std::string_view utf8);
+KESTRAVON_API std::string Utf8ToAnsi(std::string_view utf8);
 // The Unicode code point of one Windows-1252 byte.
-char32_t AnsiToCodePoint(unsigned char byte);
+KESTRAVON_API char32_t AnsiToCodePoint(unsigned char byte);
 
 }  // namespace Kestravon::CodePage

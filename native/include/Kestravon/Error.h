@@ -1,6 +1,8 @@
 #pragma once
 // Error codes of the native library. The object layer uses the same numbers.
 
+#include <Kestravon/Export.h>
+
 #include <cstdint>
 
 namespace Kestravon {
@@ -13,9 +15,9 @@ enum Error : int32_t {
 
 // Short description of a code ("Timeout"); "Unknown error" for a number that
 // is not a code.
-const char* GetErrorDescription(int32_t code);
+KESTRAVON_API const char* GetErrorDescription(int32_t code);
 
 // The code's name ("KESTRAVON_ERR_TIMEOUT"), or nullptr for a number that is not a code.
-const char* GetErrorName(int32_t code);
+KESTRAVON_API const char* GetErrorName(int32_t code);
 
 }  // namespace Kestravon

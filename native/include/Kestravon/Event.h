@@ -4,6 +4,7 @@
 // when it is destroyed, so the library never reaches a destroyed event.
 
 #include <Kestravon/BasePtr.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct EventLinks;
 }  // namespace Detail
 
 // Common base of every event class; the register and unregister operations take it.
-class Event {
+class KESTRAVON_API Event {
  public:
   Event();
   virtual ~Event();
@@ -37,20 +38,20 @@ class Event {
 };
 
 // Log records of the native library.
-class LoggingEvent : public virtual Event {
+class KESTRAVON_API LoggingEvent : public virtual Event {
  public:
   virtual void OnLogEvent(LoggingEventDataPtr loggingEventDataPtr) = 0;
 };
 
 // New images of a camera's stream.
-class ImageEvent : public virtual Event {
+class KESTRAVON_API ImageEvent : public virtual Event {
  public:
   virtual void OnImageEvent(ImagePtr image) = 0;
 };
 
 // GenICam device events of a camera. The queries describe the notification
 // being delivered and are meant to be called from within OnDeviceEvent.
-class DeviceEvent : public virtual Event {
+class KESTRAVON_API DeviceEvent : public virtual Event {
  public:
   virtual void OnDeviceEvent(GenICam::gcstring eventName) = 0;
 
@@ -69,18 +70,18 @@ class DeviceEvent : public virtual Event {
 };
 
 // A camera appearing on an interface.
-class IArrivalEvent : public virtual Event {
+class KESTRAVON_API IArrivalEvent : public virtual Event {
  public:
   virtual void OnDeviceArrival(uint64_t serialNumber) = 0;
 };
 
 // A camera leaving an interface.
-class IRemovalEvent : public virtual Event {
+class KESTRAVON_API IRemovalEvent : public virtual Event {
  public:
   virtual void OnDeviceRemoval(uint64_t serialNumber) = 0;
 };
 
 // Arrival and removal together.
-class InterfaceEvent : public IArrivalEvent, public IRemovalEvent {};
+class KESTRAVON_API InterfaceEvent : public IArrivalEvent, public IRemovalEvent {};
 
 }  // namespace Kestravon

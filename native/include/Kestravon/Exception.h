@@ -2,6 +2,7 @@
 // The one exception type of the native library.
 
 #include <Kestravon/Error.h>
+#include <Kestravon/Export.h>
 
 #include <cstdint>
 #include <exception>
@@ -13,7 +14,7 @@ namespace Kestravon {
 // error code and where it happened: source file, function, line, and the
 // library's build date and time. Texts are narrow strings in the default
 // code page (Windows-1252).
-class Exception : public std::exception {
+class KESTRAVON_API Exception : public std::exception {
  public:
   Exception();
   // All fields given; any text may be null (stored as empty).
@@ -51,8 +52,8 @@ class Exception : public std::exception {
 };
 
 // The library's build date and time, as every native exception reports them.
-const char* GetBuildDate();
-const char* GetBuildTime();
+KESTRAVON_API const char* GetBuildDate();
+KESTRAVON_API const char* GetBuildTime();
 
 }  // namespace Kestravon
 

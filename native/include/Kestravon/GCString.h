@@ -2,6 +2,8 @@
 // The native library's string type. It keeps its length, so embedded NUL
 // bytes survive; the text is narrow, in the default code page (Windows-1252).
 
+#include <Kestravon/Export.h>
+
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -10,7 +12,7 @@
 
 namespace Kestravon::GenICam {
 
-class gcstring {
+class KESTRAVON_API gcstring {
  public:
   static constexpr size_t npos = std::string::npos;
 

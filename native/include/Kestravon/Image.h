@@ -16,6 +16,7 @@
 
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/ChunkData.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/ImageDefs.h>
 #include <Kestravon/ImageFileOptions.h>
@@ -29,9 +30,10 @@ class ImageStatistics;
 
 namespace Detail {
 struct ImageState;
-}
+struct ImageAccess;
+}  // namespace Detail
 
-class Image {
+class KESTRAVON_API Image {
  public:
   // An empty image: no pixels, 0 x 0, UNKNOWN_PIXELFORMAT.
   static ImagePtr Create();
@@ -44,7 +46,12 @@ class Image {
   static ImagePtr Create(uint64_t width, uint64_t height, uint64_t offsetX, uint64_t offsetY,
                          PixelFormatEnums pixelFormat, void* pData);
   // As above, checking that dataSize bytes hold the image (KESTRAVON_ERR_INVALID_BUFFER).
-  // The only form for compressed formats, whose size the geometry does not fix.
+  // The only form for compressed formats, whose size the geometry does not fix,
+  // and the only one that takes packed rows running on: for a PFNC packed
+  // ("p") format whose rows are not whole bytes (Mono12p at width 5), a
+  // dataSize of exactly ceil(width x height x bits / 8) means the rows run on
+  // in one bit stream without padding, as cameras deliver them; any larger
+  // size means each row starts on a byte boundary (see GetStride).
   static ImagePtr Create(uint64_t width, uint64_t height, uint64_t offsetX, uint64_t offsetY,
                          PixelFormatEnums pixelFormat, void* pData, uint64_t dataSize);
 
@@ -58,7 +65,8 @@ class Image {
   // pData holds GetImageSize() bytes. A null pData acts as the form above.
   void ResetImage(uint64_t width, uint64_t height, uint64_t offsetX, uint64_t offsetY, PixelFormatEnums pixelFormat,
                   void* pData);
-  // As above, checking that dataSize bytes hold the image (KESTRAVON_ERR_INVALID_BUFFER).
+  // As above, checking that dataSize bytes hold the image (KESTRAVON_ERR_INVALID_BUFFER);
+  // takes packed rows running on as Create does.
   void ResetImage(uint64_t width, uint64_t height, uint64_t offsetX, uint64_t offsetY, PixelFormatEnums pixelFormat,
                   void* pData, uint64_t dataSize);
 
@@ -114,11 +122,16 @@ class Image {
   void* GetPrivateData() const;
   // Bytes of the memory the image refers to (at least GetImageSize()).
   uint64_t GetBufferSize() const;
-  // Bytes of the pixel data: stride x height x planes.
+  // Bytes of the pixel data: stride x height x planes; for packed rows
+  // running on, the bytes of the bit stream, ceil(width x height x bits / 8).
   uint64_t GetImageSize() const;
   uint64_t GetWidth() const;
   uint64_t GetHeight() const;
-  // Bytes from one row to the next (of one plane for planar formats).
+  // Bytes from one row to the next (of one plane for planar formats). 0 for
+  // packed rows running on: a row that is not a whole number of bytes has no
+  // byte stride, and row y starts at bit y x width x bits of the data (the
+  // lowest bit first), so a caller stepping rows by the stride sees at once
+  // that it cannot.
   uint64_t GetStride() const;
   uint64_t GetBitsPerPixel() const;
   uint64_t GetOffsetX() const;
@@ -159,10 +172,8 @@ class Image {
   static ColorProcessingAlgorithm GetDefaultColorProcessing();
   static const char* GetImageStatusDescription(ImageStatus status);
 
-  // Internal state shared with the library's streams and converters; not for applications.
-  Detail::ImageState& State() const { return *state_; }
-
  private:
+  friend struct Detail::ImageAccess;
   Image();
   std::unique_ptr<Detail::ImageState> state_;
 };

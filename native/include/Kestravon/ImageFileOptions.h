@@ -8,6 +8,8 @@
 // value may arrive in a field; the save operation refuses what it cannot use
 // with a Kestravon::Exception (KESTRAVON_ERR_INVALID_PARAMETER).
 
+#include <Kestravon/Export.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -33,31 +35,31 @@ enum class TIFFCompressionMethod : int32_t {
 
 // compressionLevel: the zlib level 0 (stored) to 9 (smallest); interlaced:
 // Adam7 interlacing.
-struct PNGOption {
+struct KESTRAVON_API PNGOption {
   bool interlaced = false;
   uint32_t compressionLevel = 6;
   uint32_t reserved[16] = {};
 };
 
 // binaryFile false writes the ASCII form (P3), true the binary form (P6).
-struct PPMOption {
+struct KESTRAVON_API PPMOption {
   bool binaryFile = true;
   uint32_t reserved[16] = {};
 };
 
 // binaryFile false writes the ASCII form (P2), true the binary form (P5).
-struct PGMOption {
+struct KESTRAVON_API PGMOption {
   bool binaryFile = true;
   uint32_t reserved[16] = {};
 };
 
-struct TIFFOption {
+struct KESTRAVON_API TIFFOption {
   TIFFCompressionMethod compression = TIFFCompressionMethod::LZW;
   uint32_t reserved[16] = {};
 };
 
 // quality 1 (smallest) to 100 (best); progressive writes a progressive JPEG.
-struct JPEGOption {
+struct KESTRAVON_API JPEGOption {
   bool progressive = false;
   uint32_t quality = 75;
   uint32_t reserved[16] = {};
@@ -67,7 +69,7 @@ struct JPEGOption {
 // 1 is lossless (reversible 5/3 wavelet), 2 and more are lossy (irreversible
 // 9/7 wavelet) at that ratio; the default 16 gives 1.5 bits per pixel for
 // 8-bit RGB and 0.5 for 8-bit grey. 0 is refused.
-struct JPG2Option {
+struct KESTRAVON_API JPG2Option {
   uint32_t quality = 16;
   uint32_t reserved[16] = {};
 };
@@ -76,7 +78,7 @@ struct JPG2Option {
 // indexedColor_8bit writes colour images with 8 bits per pixel and a palette
 // of at most 256 colours (exact when the image has no more colours, else
 // median cut); false writes them with 24 bits per pixel (32 with alpha).
-struct BMPOption {
+struct KESTRAVON_API BMPOption {
   bool indexedColor_8bit = false;
   uint32_t reserved[16] = {};
 };
@@ -86,20 +88,20 @@ struct BMPOption {
 namespace Video {
 
 // frameRate: frames per second written into the container.
-struct AVIOption {
+struct KESTRAVON_API AVIOption {
   float frameRate = 15.0f;
   uint32_t reserved[256] = {};
 };
 
 // quality 1 (smallest) to 100 (best) for each frame's JPEG.
-struct MJPGOption {
+struct KESTRAVON_API MJPGOption {
   float frameRate = 15.0f;
   int32_t quality = 75;
   uint32_t reserved[256] = {};
 };
 
 // width and height 0 keep the images' own; bitrate in bits per second.
-struct H264Option {
+struct KESTRAVON_API H264Option {
   float frameRate = 15.0f;
   int32_t width = 0;
   int32_t height = 0;

@@ -17,6 +17,7 @@
 // have (colour of a grey image), reports 0 pixel values, zero ranges and mean,
 // and no histogram. A new record has every channel enabled.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/ImageDefs.h>
 
 #include <array>
@@ -29,7 +30,7 @@ namespace Detail {
 struct StatisticsAccess;
 }
 
-class ImageStatistics {
+class KESTRAVON_API ImageStatistics {
  public:
   ImageStatistics();
 

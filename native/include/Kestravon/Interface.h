@@ -4,6 +4,7 @@
 #include <Kestravon/ActionCommand.h>
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/Event.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/InterfaceList.h>
 
@@ -20,7 +21,7 @@ namespace Detail {
 struct InterfaceState;
 }
 
-class Interface {
+class KESTRAVON_API Interface {
  public:
   explicit Interface(std::shared_ptr<Detail::InterfaceState> state);
   ~Interface();

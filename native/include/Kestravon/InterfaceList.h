@@ -2,6 +2,7 @@
 // Lists of interface and camera handles, returned by value.
 
 #include <Kestravon/BasePtr.h>
+#include <Kestravon/Export.h>
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +10,7 @@
 namespace Kestravon {
 
 template <class Ptr>
-class HandleList {
+class KESTRAVON_API HandleList {
  public:
   HandleList() = default;
   explicit HandleList(std::vector<Ptr> items) : items_(std::move(items)) {}

@@ -1,13 +1,14 @@
 #pragma once
 // One log record of the native library, as handed to logging events.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/LogLevel.h>
 
 #include <string>
 
 namespace Kestravon {
 
-class LoggingEventData {
+class KESTRAVON_API LoggingEventData {
  public:
   LoggingEventData(std::string categoryName, int32_t priority, std::string message, std::string threadName,
                    std::string ndc = {});

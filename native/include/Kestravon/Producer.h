@@ -14,6 +14,7 @@
 // threads; a producer joins its threads before Stop or Shutdown returns.
 
 #include <Kestravon/ActionCommand.h>
+#include <Kestravon/Export.h>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,7 @@
 namespace Kestravon::Producers {
 
 // Transport-layer description of an interface.
-struct InterfaceInfo {
+struct KESTRAVON_API InterfaceInfo {
   std::string id;  // unique among the producer's interfaces
   std::string displayName;
   std::string tlType;  // "GEV", "U3V", "Custom", ...
@@ -34,7 +35,7 @@ struct InterfaceInfo {
 };
 
 // Transport-layer description of a device.
-struct DeviceInfo {
+struct KESTRAVON_API DeviceInfo {
   std::string id;  // unique among the interface's devices, stable across enumerations
   std::string vendorName;
   std::string modelName;
@@ -49,7 +50,7 @@ struct DeviceInfo {
 };
 
 // The device description file as the device provides it.
-struct DeviceXml {
+struct KESTRAVON_API DeviceXml {
   std::string fileName;  // for example "Camera.zip" or "Camera.xml"
   std::string content;   // XML text, or the bytes of a zip archive holding it
   bool zipped = false;
@@ -58,7 +59,7 @@ struct DeviceXml {
 enum class DeviceAccess { ReadOnly, Control, Exclusive };
 
 // One filled buffer, described by the producer that filled it.
-struct FrameInfo {
+struct KESTRAVON_API FrameInfo {
   uint64_t frameId = 0;
   uint64_t timestamp = 0;  // device ticks (nanoseconds for the virtual cameras)
   uint32_t width = 0;
@@ -76,7 +77,7 @@ struct FrameInfo {
 };
 
 // A buffer owned by the library, lent to a stream to be filled.
-struct Buffer {
+struct KESTRAVON_API Buffer {
   uint8_t* data = nullptr;
   uint64_t size = 0;
   FrameInfo info;
@@ -84,7 +85,7 @@ struct Buffer {
 };
 
 // Where a stream takes empty buffers from and delivers filled ones.
-class IFrameSink {
+class KESTRAVON_API IFrameSink {
  public:
   virtual ~IFrameSink() = default;
   // An empty buffer of at least the stream's payload size, or nullptr when
@@ -98,7 +99,7 @@ class IFrameSink {
   virtual void FrameLost() = 0;
 };
 
-class IStream {
+class KESTRAVON_API IStream {
  public:
   virtual ~IStream() = default;
   // Bytes one buffer must hold for the device's current settings.
@@ -110,20 +111,20 @@ class IStream {
 };
 
 // A device event: its event ID, time and payload (the data after the event header).
-struct DeviceEventData {
+struct KESTRAVON_API DeviceEventData {
   uint64_t eventId = 0;
   uint64_t timestamp = 0;
   std::vector<uint8_t> payload;
 };
 
-class IDeviceEventListener {
+class KESTRAVON_API IDeviceEventListener {
  public:
   virtual ~IDeviceEventListener() = default;
   virtual void OnDeviceEvent(const DeviceEventData& event) = 0;
 };
 
 // An open device.
-class IDevice {
+class KESTRAVON_API IDevice {
  public:
   virtual ~IDevice() = default;
   virtual DeviceXml GetXml() = 0;
@@ -139,7 +140,7 @@ class IDevice {
 };
 
 // Arrival and removal of devices on a producer's interfaces.
-class IProducerListener {
+class KESTRAVON_API IProducerListener {
  public:
   virtual ~IProducerListener() = default;
   virtual void OnDeviceArrival(const std::string& interfaceId, const DeviceInfo& device) = 0;
@@ -147,14 +148,14 @@ class IProducerListener {
 };
 
 // What an action command carries.
-struct ActionCommandRequest {
+struct KESTRAVON_API ActionCommandRequest {
   uint32_t deviceKey = 0;
   uint32_t groupKey = 0;
   uint32_t groupMask = 0;
   uint64_t actionTime = 0;  // 0: act at once
 };
 
-class IProducer {
+class KESTRAVON_API IProducer {
  public:
   virtual ~IProducer() = default;
   virtual std::string Name() const = 0;
@@ -179,12 +180,12 @@ using ProducerFactory = std::function<std::unique_ptr<IProducer>()>;
 
 // Registers a producer under a name (replacing one of the same name). A
 // system created afterwards loads it when KESTRAVON_PRODUCERS names it.
-void RegisterProducer(const std::string& name, ProducerFactory factory);
+KESTRAVON_API void RegisterProducer(const std::string& name, ProducerFactory factory);
 // Removes a registration; returns whether there was one.
-bool UnregisterProducer(const std::string& name);
+KESTRAVON_API bool UnregisterProducer(const std::string& name);
 // The registered names, sorted.
-std::vector<std::string> GetRegisteredProducers();
+KESTRAVON_API std::vector<std::string> GetRegisteredProducers();
 // The names KESTRAVON_PRODUCERS selects, in its order ("virtual" when unset).
-std::vector<std::string> GetSelectedProducers();
+KESTRAVON_API std::vector<std::string> GetSelectedProducers();
 
 }  // namespace Kestravon::Producers

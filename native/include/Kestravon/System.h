@@ -4,6 +4,7 @@
 #include <Kestravon/ActionCommand.h>
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/Event.h>
+#include <Kestravon/Export.h>
 #include <Kestravon/InterfaceList.h>
 #include <Kestravon/LogLevel.h>
 
@@ -12,7 +13,7 @@
 
 namespace Kestravon {
 
-struct LibraryVersion {
+struct KESTRAVON_API LibraryVersion {
   int32_t major;
   int32_t minor;
   int32_t type;
@@ -23,7 +24,7 @@ namespace Detail {
 struct SystemState;
 }
 
-class System {
+class KESTRAVON_API System {
  public:
   // A handle to the one system object of the process. The first call creates
   // it and loads the producers; when the last handle drops, the producers are

@@ -2,6 +2,7 @@
 #include <Kestravon/Image.h>
 
 #include "ImageTestSupport.h"
+#include "image/ImageState.h"
 #include "image/convert/ImageConverter.h"
 
 #include <gtest/gtest.h>
@@ -230,9 +231,9 @@ TEST(Conversion, EveryTablePairRunsWithEveryAlgorithm) {
 TEST(Conversion, ResultCarriesTheSourceMetadataAndOwnsItsMemory) {
   Bytes pixels = {1, 2, 3, 4};
   ImagePtr source = Image::Create(2, 2, 5, 6, PF::Mono8, pixels.data());
-  source->State().frameId = 9;
-  source->State().timestamp = 77;
-  source->State().chunkData.SetGain(3.0);
+  Detail::ImageAccess::State(*source).frameId = 9;
+  Detail::ImageAccess::State(*source).timestamp = 77;
+  Detail::ImageAccess::State(*source).chunkData.SetGain(3.0);
   ImagePtr result = source->Convert(PF::RGB8);
   EXPECT_EQ(5u, result->GetOffsetX());
   EXPECT_EQ(6u, result->GetOffsetY());
@@ -257,7 +258,7 @@ TEST(Conversion, IntoAnImageItselfOrAnother) {
 
 TEST(Conversion, ASourceWhoseBufferIsShorterThanItsGeometryIsRefused) {
   ImagePtr image = Image::Create(4, 4, 0, 0, PF::Mono8);
-  image->State().bufferSize = 10;  // as a producer that mis-describes its buffer would leave it
+  Detail::ImageAccess::State(*image).bufferSize = 10;  // as a producer that mis-describes its buffer would leave it
   EXPECT_EQ(KESTRAVON_ERR_INVALID_BUFFER, CodeOf([&] { image->Convert(PF::RGB8); }));
 }
 

@@ -115,7 +115,7 @@ TEST(Image, CompressedDataTakesItsLengthFromTheCaller) {
 TEST(Image, DeepCopyOwnsACopyOfPixelsAndMetadata) {
   std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6};
   ImagePtr source = Image::Create(3, 2, 7, 8, PixelFormatEnums::Mono8, pixels.data());
-  auto& s = source->State();
+  auto& s = Detail::ImageAccess::State(*source);
   s.frameId = 42;
   s.timestamp = 1234;
   s.incomplete = true;
@@ -141,8 +141,8 @@ TEST(Image, StreamBuffersGoBackOnceOnReleaseOrWhenTheImageLetsGo) {
   std::vector<uint8_t> buffer(64);
   int givenBack = 0;
   ImagePtr image = Image::Create();
-  image->State().AdoptStreamBuffer(buffer.data(), buffer.size(), [&] { ++givenBack; });
-  image->State().Describe(PixelFormatEnums::Mono8, 8, 8, 0, 0, 0, 0);
+  Detail::ImageAccess::State(*image).AdoptStreamBuffer(buffer.data(), buffer.size(), [&] { ++givenBack; });
+  Detail::ImageAccess::State(*image).Describe(PixelFormatEnums::Mono8, 8, 8, 0, 0, 0, 0);
   EXPECT_TRUE(image->IsInUse());
   image->Release();
   EXPECT_EQ(1, givenBack);
@@ -151,9 +151,9 @@ TEST(Image, StreamBuffersGoBackOnceOnReleaseOrWhenTheImageLetsGo) {
   image->Release();
   EXPECT_EQ(1, givenBack) << "a second release does nothing";
 
-  image->State().AdoptStreamBuffer(buffer.data(), buffer.size(), [&] { ++givenBack; });
+  Detail::ImageAccess::State(*image).AdoptStreamBuffer(buffer.data(), buffer.size(), [&] { ++givenBack; });
   EXPECT_EQ(KESTRAVON_ERR_INVALID_BUFFER,
-            CodeOf([&] { image->State().Describe(PixelFormatEnums::Mono16, 8, 8, 0, 0, 0, 0); }));
+            CodeOf([&] { Detail::ImageAccess::State(*image).Describe(PixelFormatEnums::Mono16, 8, 8, 0, 0, 0, 0); }));
   image = nullptr;
   EXPECT_EQ(2, givenBack) << "the last handle gives the buffer back";
 }
@@ -164,7 +164,7 @@ TEST(Image, CrcIsCheckedOverThePixelData) {
   EXPECT_FALSE(image->HasCRC());
   EXPECT_FALSE(image->CheckCRC());
   const auto crc = static_cast<int64_t>(crc32(crc32(0, Z_NULL, 0), pixels.data(), 4));
-  image->State().chunkData.SetCRC(crc);
+  Detail::ImageAccess::State(*image).chunkData.SetCRC(crc);
   EXPECT_TRUE(image->HasCRC());
   EXPECT_TRUE(image->CheckCRC());
   pixels[3] ^= 1;

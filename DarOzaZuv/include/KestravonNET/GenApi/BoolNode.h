@@ -4,6 +4,7 @@
 
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ struct IBoolean;
 
 namespace KestravonNET::GenApi {
 
-class BoolNode : public Node, public virtual IBool {
+class KESTRAVONNET_API BoolNode : public Node, public virtual IBool {
  public:
   // InvalidCastException "The given handle is not a valid IBoolean object".
   BoolNode(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);

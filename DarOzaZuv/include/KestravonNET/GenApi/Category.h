@@ -3,6 +3,7 @@
 
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ struct ICategory;
 
 namespace KestravonNET::GenApi {
 
-class Category : public Node, public virtual ICategory {
+class KESTRAVONNET_API Category : public Node, public virtual ICategory {
  public:
   // InvalidCastException "The given handle is not a valid ICategory object".
   Category(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);

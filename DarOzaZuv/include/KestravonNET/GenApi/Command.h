@@ -5,6 +5,7 @@
 
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ struct ICommand;
 
 namespace KestravonNET::GenApi {
 
-class Command : public Node, public virtual ICommand {
+class KESTRAVONNET_API Command : public Node, public virtual ICommand {
  public:
   // InvalidCastException "The given handle is not a valid ICommand object".
   Command(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);

@@ -3,6 +3,7 @@
 
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,7 @@ struct IEnumEntry;
 
 namespace KestravonNET::GenApi {
 
-class EnumEntry : public Node, public virtual IEnumEntry {
+class KESTRAVONNET_API EnumEntry : public Node, public virtual IEnumEntry {
  public:
   // InvalidCastException "The given handle is not a valid IEnumEntry object".
   EnumEntry(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);

@@ -1,13 +1,15 @@
 #pragma once
 // An enumeration's value by name, by number, or both.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace KestravonNET::GenApi {
 
-class EnumValue {
+class KESTRAVONNET_API EnumValue {
  public:
   // Neither form set.
   EnumValue() = default;

@@ -4,6 +4,7 @@
 
 #include <KestravonNET/GenApi/INode.h>
 #include <KestravonNET/Runtime/Collections.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ namespace KestravonNET::GenApi::Helper {
 
 using NodeEntry = std::pair<std::string, std::shared_ptr<INode>>;
 
-class EnumerableFactory {
+class KESTRAVONNET_API EnumerableFactory {
  public:
   virtual ~EnumerableFactory() = default;
   // The untyped enumeration (the same pairs).
@@ -23,7 +24,8 @@ class EnumerableFactory {
   virtual std::unique_ptr<Runtime::IEnumerator<NodeEntry>> DoGetEnumerator() const = 0;
 };
 
-class NodeEnumerableFactory : public EnumerableFactory, public virtual Runtime::IEnumerable<NodeEntry> {
+class KESTRAVONNET_API NodeEnumerableFactory : public EnumerableFactory,
+                                               public virtual Runtime::IEnumerable<NodeEntry> {
  public:
   std::unique_ptr<Runtime::IEnumerator<NodeEntry>> GetEnumerator() const override { return DoGetEnumerator(); }
 };

@@ -7,6 +7,7 @@
 #include <KestravonNET/GenApi/EnumValue.h>
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,7 @@ struct IEnumeration;
 
 namespace KestravonNET::GenApi {
 
-class Enumeration : public Node, public virtual IEnum {
+class KESTRAVONNET_API Enumeration : public Node, public virtual IEnum {
  public:
   // InvalidCastException "The given handle is not a valid IEnumeration object".
   Enumeration(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);

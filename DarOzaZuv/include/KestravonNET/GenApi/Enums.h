@@ -3,6 +3,8 @@
 // native codes. A native code without a member of its own maps to the
 // fallback member, so no unchecked number ever reaches the object layer.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 
 namespace KestravonNET::GenApi {
@@ -15,15 +17,15 @@ enum class Representation : int32_t { Linear = 0, Logarithmic = 1, Boolean = 2, 
 
 // Native code to member; the fallbacks are NI, Invisible, NoCache, Custom and
 // PureNumber.
-GenApi::AccessMode ToAccessMode(int32_t nativeCode);
-GenApi::Visibility ToVisibility(int32_t nativeCode);
-GenApi::CachingMode ToCachingMode(int32_t nativeCode);
-GenApi::NameSpace ToNameSpace(int32_t nativeCode);
-GenApi::Representation ToRepresentation(int32_t nativeCode);
+KESTRAVONNET_API GenApi::AccessMode ToAccessMode(int32_t nativeCode);
+KESTRAVONNET_API GenApi::Visibility ToVisibility(int32_t nativeCode);
+KESTRAVONNET_API GenApi::CachingMode ToCachingMode(int32_t nativeCode);
+KESTRAVONNET_API GenApi::NameSpace ToNameSpace(int32_t nativeCode);
+KESTRAVONNET_API GenApi::Representation ToRepresentation(int32_t nativeCode);
 
 // Member to native code: an access mode other than NA, WO, RO and RW gives 0
 // (NI), a visibility other than Beginner, Expert and Guru gives 3 (Invisible).
-int32_t ToNativeCode(GenApi::AccessMode mode);
-int32_t ToNativeCode(GenApi::Visibility visibility);
+KESTRAVONNET_API int32_t ToNativeCode(GenApi::AccessMode mode);
+KESTRAVONNET_API int32_t ToNativeCode(GenApi::Visibility visibility);
 
 }  // namespace KestravonNET::GenApi

@@ -4,6 +4,7 @@
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
 #include <KestravonNET/GenApi/Register.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ namespace KestravonNET::GenApi {
 namespace Helper {
 
 template <class Base>
-class FloatNode : public Base, public virtual IFloat {
+class KESTRAVONNET_API FloatNode : public Base, public virtual IFloat {
  public:
   // InvalidCastException "The given handle is not a valid IFloat object".
   FloatNode(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);
@@ -47,7 +48,7 @@ extern template class FloatNode<Register>;
 
 }  // namespace Helper
 
-class Float : public Helper::FloatNode<Node> {
+class KESTRAVONNET_API Float : public Helper::FloatNode<Node> {
  public:
   using FloatNode::FloatNode;
   Float& operator=(double value) {
@@ -56,7 +57,7 @@ class Float : public Helper::FloatNode<Node> {
   }
 };
 
-class FloatReg : public Helper::FloatNode<Register> {
+class KESTRAVONNET_API FloatReg : public Helper::FloatNode<Register> {
  public:
   using FloatNode::FloatNode;
   FloatReg& operator=(double value) {

@@ -2,13 +2,14 @@
 // What a node map's description says about its device.
 
 #include <KestravonNET/GenApi/Version.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <string>
 
 namespace KestravonNET::GenApi {
 
-class IDeviceInfo {
+class KESTRAVONNET_API IDeviceInfo {
  public:
   virtual ~IDeviceInfo() = default;
   virtual std::string ModelName() const = 0;

@@ -6,6 +6,7 @@
 #include <KestravonNET/GenApi/Enums.h>
 #include <KestravonNET/GenApi/Property.h>
 #include <KestravonNET/Runtime/Delegate.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <map>
@@ -22,13 +23,13 @@ class NodeMap;
 // A subscriber of a node's Updated event; receives the node it subscribed on.
 using NodeEventHandler = Runtime::Delegate<void(std::shared_ptr<INode>)>;
 
-class IBase {
+class KESTRAVONNET_API IBase {
  public:
   virtual ~IBase() = default;
   virtual GenApi::AccessMode AccessMode() const = 0;
 };
 
-class ISelector : public virtual IBase {
+class KESTRAVONNET_API ISelector : public virtual IBase {
  public:
   virtual bool IsSelector() const = 0;
   virtual std::vector<std::shared_ptr<IValue>> SelectedFeatures() const = 0;
@@ -37,7 +38,7 @@ class ISelector : public virtual IBase {
 
 // The Updated event of a node: `node.Updated() += handler` subscribes and
 // `-=` unsubscribes, through the node's add_Updated and remove_Updated.
-class NodeUpdatedEvent {
+class KESTRAVONNET_API NodeUpdatedEvent {
  public:
   explicit NodeUpdatedEvent(INode& node) : node_(node) {}
   NodeUpdatedEvent& operator+=(const NodeEventHandler& handler);
@@ -47,7 +48,7 @@ class NodeUpdatedEvent {
   INode& node_;
 };
 
-class INode : public virtual ISelector {
+class KESTRAVONNET_API INode : public virtual ISelector {
  public:
   virtual std::string DisplayName() const = 0;
   virtual std::string Name() const = 0;
@@ -96,7 +97,7 @@ inline NodeUpdatedEvent& NodeUpdatedEvent::operator-=(const NodeEventHandler& ha
   return *this;
 }
 
-class IValue : public virtual INode {
+class KESTRAVONNET_API IValue : public virtual INode {
  public:
   virtual void FromString(const std::string& text) = 0;
   virtual std::string ToString() const = 0;

@@ -5,6 +5,7 @@
 #include <KestravonNET/GenApi/INode.h>
 #include <KestravonNET/Runtime/Collections.h>
 #include <KestravonNET/Runtime/Exceptions.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,7 @@ class Port;
 
 using NodePair = std::pair<std::string, std::shared_ptr<INode>>;
 
-class INodeMap : public virtual Runtime::IDictionary<std::string, std::shared_ptr<INode>> {
+class KESTRAVONNET_API INodeMap : public virtual Runtime::IDictionary<std::string, std::shared_ptr<INode>> {
  public:
   virtual void Connect(const std::shared_ptr<Port>& port, const std::string& name) = 0;
   virtual void Connect(const std::shared_ptr<Port>& port) = 0;

@@ -4,13 +4,14 @@
 // The array forms take the address first, the pointer forms the buffer first.
 
 #include <KestravonNET/GenApi/INode.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <vector>
 
 namespace KestravonNET::GenApi {
 
-class IPort : public virtual IBase {
+class KESTRAVONNET_API IPort : public virtual IBase {
  public:
   // Fills the whole array from address onwards.
   virtual void Read(int64_t address, std::vector<uint8_t>& buffer) = 0;

@@ -4,6 +4,7 @@
 
 #include <KestravonNET/GenApi/EnumValue.h>
 #include <KestravonNET/GenApi/INode.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ namespace KestravonNET::GenApi {
 
 class EnumEntry;
 
-class IInteger : public virtual IValue {
+class KESTRAVONNET_API IInteger : public virtual IValue {
  public:
   virtual int64_t Increment() const = 0;
   virtual int64_t Max() const = 0;
@@ -25,7 +26,7 @@ class IInteger : public virtual IValue {
   virtual void Value(int64_t value) = 0;
 };
 
-class IFloat : public virtual IValue {
+class KESTRAVONNET_API IFloat : public virtual IValue {
  public:
   virtual double Max() const = 0;
   virtual double Min() const = 0;
@@ -35,30 +36,30 @@ class IFloat : public virtual IValue {
   virtual std::string Unit() const = 0;
 };
 
-class IBool : public virtual IValue {
+class KESTRAVONNET_API IBool : public virtual IValue {
  public:
   virtual bool Value() const = 0;
   virtual void Value(bool value) = 0;
 };
 
-class IString : public virtual IValue {
+class KESTRAVONNET_API IString : public virtual IValue {
  public:
   virtual std::string Value() const = 0;
   virtual void Value(const std::string& value) = 0;
 };
 
-class ICommand : public virtual IValue {
+class KESTRAVONNET_API ICommand : public virtual IValue {
  public:
   virtual void Execute() = 0;
 };
 
-class IEnumEntry : public virtual IValue {
+class KESTRAVONNET_API IEnumEntry : public virtual IValue {
  public:
   virtual std::string Symbolic() const = 0;
   virtual int64_t Value() const = 0;
 };
 
-class IEnum : public virtual IValue {
+class KESTRAVONNET_API IEnum : public virtual IValue {
  public:
   // Null (nullopt) when the enumeration has no entries.
   virtual std::optional<std::vector<std::shared_ptr<EnumEntry>>> Entries() const = 0;
@@ -68,7 +69,7 @@ class IEnum : public virtual IValue {
   virtual std::shared_ptr<IEnumEntry> GetEntryByName(const std::string& name) const = 0;
 };
 
-class IRegister : public virtual IValue {
+class KESTRAVONNET_API IRegister : public virtual IValue {
  public:
   // Replaces buffer with a new array of exactly Length() bytes and fills it.
   virtual void Read(std::vector<uint8_t>& buffer) = 0;
@@ -79,7 +80,7 @@ class IRegister : public virtual IValue {
   virtual int64_t Length() const = 0;
 };
 
-class ICategory : public virtual IValue {
+class KESTRAVONNET_API ICategory : public virtual IValue {
  public:
   virtual std::vector<std::shared_ptr<IValue>> Features() const = 0;
 };

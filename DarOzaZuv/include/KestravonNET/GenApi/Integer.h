@@ -6,6 +6,7 @@
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
 #include <KestravonNET/GenApi/Register.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@ namespace Helper {
 
 // What Integer and IntReg share; Base is Node or Register.
 template <class Base>
-class IntegerNode : public Base, public virtual IInteger {
+class KESTRAVONNET_API IntegerNode : public Base, public virtual IInteger {
  public:
   // InvalidCastException "The given handle is not a valid IInteger object"
   // for a node that is no integer (a register form checks the register first).
@@ -57,7 +58,7 @@ extern template class IntegerNode<Register>;
 
 }  // namespace Helper
 
-class Integer : public Helper::IntegerNode<Node> {
+class KESTRAVONNET_API Integer : public Helper::IntegerNode<Node> {
  public:
   using IntegerNode::IntegerNode;
   Integer& operator=(int64_t value) {
@@ -66,7 +67,7 @@ class Integer : public Helper::IntegerNode<Node> {
   }
 };
 
-class IntReg : public Helper::IntegerNode<Register> {
+class KESTRAVONNET_API IntReg : public Helper::IntegerNode<Register> {
  public:
   using IntegerNode::IntegerNode;
   IntReg& operator=(int64_t value) {

@@ -7,6 +7,7 @@
 
 #include <KestravonNET/GenApi/INode.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <memory>
@@ -25,12 +26,14 @@ class NodeUpdatedHelper;
 
 // Whether a node map wrapper is disposed or gone, shared with the node
 // wrappers that belong to it so that their liveness check is a plain read.
-struct MapLiveness {
+struct KESTRAVONNET_API MapLiveness {
   bool dead = false;
 };
 }  // namespace Helper
 
-class Node : public virtual INode, public Runtime::IDisposable, public std::enable_shared_from_this<Node> {
+class KESTRAVONNET_API Node : public virtual INode,
+                              public Runtime::IDisposable,
+                              public std::enable_shared_from_this<Node> {
  public:
   // A handle that is not a native node: InvalidCastException "The given
   // handle is not a valid INode object". A null map makes a wrapper without

@@ -11,6 +11,7 @@
 #include <KestravonNET/GenApi/IDeviceInfo.h>
 #include <KestravonNET/GenApi/INodeMap.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <cstdint>
@@ -38,11 +39,11 @@ struct MapLiveness;
 
 class Node;
 
-class NodeMap : public Helper::NodeEnumerableFactory,
-                public virtual INodeMap,
-                public virtual IDeviceInfo,
-                public Runtime::IDisposable,
-                public std::enable_shared_from_this<NodeMap> {
+class KESTRAVONNET_API NodeMap : public Helper::NodeEnumerableFactory,
+                                 public virtual INodeMap,
+                                 public virtual IDeviceInfo,
+                                 public Runtime::IDisposable,
+                                 public std::enable_shared_from_this<NodeMap> {
  public:
   NodeMap();
   ~NodeMap() override;

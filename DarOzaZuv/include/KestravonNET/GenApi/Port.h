@@ -12,6 +12,7 @@
 
 #include <KestravonNET/GenApi/IPort.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
+#include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
 
 #include <memory>
@@ -22,7 +23,9 @@ namespace Helper {
 class NativePort;
 }
 
-class Port : public virtual IPort, public Runtime::IDisposable, public std::enable_shared_from_this<Port> {
+class KESTRAVONNET_API Port : public virtual IPort,
+                              public Runtime::IDisposable,
+                              public std::enable_shared_from_this<Port> {
  public:
   ~Port() override;
   Port(const Port&) = delete;
@@ -61,7 +64,7 @@ class Port : public virtual IPort, public Runtime::IDisposable, public std::enab
 
 // For applications that implement the pointer forms; the array forms call
 // them on the caller's array itself.
-class IntPtrPort : public Port {
+class KESTRAVONNET_API IntPtrPort : public Port {
  public:
   IntPtrPort() = default;
   // An empty array: ArgumentException "Invalid buffer" (parameter "buffer").
@@ -73,7 +76,7 @@ class IntPtrPort : public Port {
 
 // For applications that implement the array forms; the pointer forms go
 // through a temporary array of exactly the access's length.
-class ArrayPort : public Port {
+class KESTRAVONNET_API ArrayPort : public Port {
  public:
   ArrayPort() = default;
   // A length outside 0..INT32_MAX: ArgumentException (parameter "length").

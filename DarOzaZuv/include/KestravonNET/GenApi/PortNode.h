@@ -4,6 +4,7 @@
 
 #include <KestravonNET/GenApi/IPort.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,7 @@ struct IPort;
 
 namespace KestravonNET::GenApi {
 
-class PortNode : public Node, public virtual IPort {
+class KESTRAVONNET_API PortNode : public Node, public virtual IPort {
  public:
   // InvalidCastException "The given handle is not a valid IPort object".
   PortNode(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);

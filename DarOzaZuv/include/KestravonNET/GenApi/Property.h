@@ -2,12 +2,14 @@
 // One property a native node reports about itself: its value and attribute
 // strings, each split at every tab character.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <string>
 #include <vector>
 
 namespace KestravonNET::GenApi {
 
-class Property {
+class KESTRAVONNET_API Property {
  public:
   Property(const std::string& value, const std::string& attribute);
 

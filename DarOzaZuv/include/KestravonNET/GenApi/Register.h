@@ -6,6 +6,7 @@
 
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,7 @@ struct IRegister;
 
 namespace KestravonNET::GenApi {
 
-class Register : public Node, public virtual IRegister {
+class KESTRAVONNET_API Register : public Node, public virtual IRegister {
  public:
   // InvalidCastException "The given handle is not a valid IRegistry object"
   // for a node that is no register.

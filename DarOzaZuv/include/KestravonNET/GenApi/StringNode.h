@@ -5,6 +5,7 @@
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Node.h>
 #include <KestravonNET/GenApi/Register.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ namespace KestravonNET::GenApi {
 namespace Helper {
 
 template <class Base>
-class StringValueNode : public Base, public virtual IString {
+class KESTRAVONNET_API StringValueNode : public Base, public virtual IString {
  public:
   // InvalidCastException "The given handle is not a valid IString object".
   StringValueNode(std::shared_ptr<GenApi::NodeMap> map, NativeHandle handle);
@@ -44,7 +45,7 @@ extern template class StringValueNode<Register>;
 
 }  // namespace Helper
 
-class StringNode : public Helper::StringValueNode<Node> {
+class KESTRAVONNET_API StringNode : public Helper::StringValueNode<Node> {
  public:
   using StringValueNode::StringValueNode;
   StringNode& operator=(const std::string& value) {
@@ -53,7 +54,7 @@ class StringNode : public Helper::StringValueNode<Node> {
   }
 };
 
-class StringReg : public Helper::StringValueNode<Register> {
+class KESTRAVONNET_API StringReg : public Helper::StringValueNode<Register> {
  public:
   using StringValueNode::StringValueNode;
   StringReg& operator=(const std::string& value) {

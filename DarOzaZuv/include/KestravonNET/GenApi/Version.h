@@ -1,12 +1,14 @@
 #pragma once
 // A three-part version number; prints as "major.minor.subminor".
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 #include <string>
 
 namespace KestravonNET::GenApi {
 
-class Version {
+class KESTRAVONNET_API Version {
  public:
   Version(int16_t major, int16_t minor, int16_t subMinor) : major_(major), minor_(minor), subMinor_(subMinor) {}
 

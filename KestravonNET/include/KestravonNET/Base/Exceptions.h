@@ -3,13 +3,14 @@
 // The file-and-line constructor records "Native.Filename" and "Native.FileLine".
 
 #include <KestravonNET/Runtime/Exception.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
 #include <string>
 
 namespace KestravonNET::Base {
 
-class GenericException : public Runtime::Exception {
+class KESTRAVONNET_API GenericException : public Runtime::Exception {
  public:
   GenericException();
   explicit GenericException(std::string message);
@@ -18,7 +19,7 @@ class GenericException : public Runtime::Exception {
 };
 
 #define KESTRAVON_BASE_EXCEPTION(Class)                                           \
-  class Class : public GenericException {                                         \
+  class KESTRAVONNET_API Class : public GenericException {                        \
    public:                                                                        \
     Class() = default;                                                            \
     explicit Class(std::string message) : GenericException(std::move(message)) {} \

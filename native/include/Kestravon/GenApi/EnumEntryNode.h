@@ -4,12 +4,13 @@
 // keeps the entry's XML name. The object layer recognises entries by a
 // dynamic_cast to this class; test doubles may derive from it.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IEnumEntry.h>
 #include <Kestravon/GenApi/INode.h>
 
 namespace Kestravon::GenApi {
 
-class EnumEntryNode : public virtual INode, public virtual IEnumEntry {
+class KESTRAVON_API EnumEntryNode : public virtual INode, public virtual IEnumEntry {
  public:
   ~EnumEntryNode() override;
 

@@ -1,12 +1,13 @@
 #pragma once
 // A node that groups features for display.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IValue.h>
 #include <Kestravon/GenApi/Types.h>
 
 namespace Kestravon::GenApi {
 
-struct ICategory : virtual IValue {
+struct KESTRAVON_API ICategory : virtual IValue {
   // The pFeature nodes, in document order (replaces the list's contents).
   virtual void GetFeatures(FeatureList_t& Features) const = 0;
 };

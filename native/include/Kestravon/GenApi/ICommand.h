@@ -1,11 +1,12 @@
 #pragma once
 // A node that starts an action on the device.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IValue.h>
 
 namespace Kestravon::GenApi {
 
-struct ICommand : virtual IValue {
+struct KESTRAVON_API ICommand : virtual IValue {
   // Writes the command value to the command's target.
   virtual void Execute(bool Verify = true) = 0;
   // True once the device has finished: the target no longer holds the

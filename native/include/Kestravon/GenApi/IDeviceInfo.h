@@ -2,6 +2,7 @@
 // What a node map's description file says about the device, and the version
 // of the engine that loaded it.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IObject.h>
 #include <Kestravon/GenApi/Types.h>
@@ -10,7 +11,7 @@
 
 namespace Kestravon::GenApi {
 
-struct IDeviceInfo : virtual IObject {
+struct KESTRAVON_API IDeviceInfo : virtual IObject {
   virtual GenICam::gcstring GetModelName() = 0;
   virtual GenICam::gcstring GetVendorName() = 0;
   virtual GenICam::gcstring GetToolTip() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // One entry of an enumeration.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IValue.h>
 
@@ -8,7 +9,7 @@
 
 namespace Kestravon::GenApi {
 
-struct IEnumEntry : virtual IValue {
+struct KESTRAVON_API IEnumEntry : virtual IValue {
   virtual int64_t GetValue() = 0;
   // The entry's name as the enumeration shows it (the XML name of the entry).
   virtual GenICam::gcstring GetSymbolic() const = 0;

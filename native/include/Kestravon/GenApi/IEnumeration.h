@@ -1,6 +1,7 @@
 #pragma once
 // A node that holds one of a fixed set of entries.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IValue.h>
 #include <Kestravon/GenApi/Types.h>
@@ -11,7 +12,7 @@ namespace Kestravon::GenApi {
 
 struct IEnumEntry;
 
-struct IEnumeration : virtual IValue {
+struct KESTRAVON_API IEnumeration : virtual IValue {
   // The symbolics of the entries that are implemented and available.
   virtual void GetSymbolics(StringList_t& Symbolics) = 0;
   // Every entry node, in document order.

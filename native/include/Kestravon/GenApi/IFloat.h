@@ -1,6 +1,7 @@
 #pragma once
 // A node with a 64-bit floating-point value.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IValue.h>
 
@@ -8,7 +9,7 @@
 
 namespace Kestravon::GenApi {
 
-struct IFloat : virtual IValue {
+struct KESTRAVON_API IFloat : virtual IValue {
   virtual void SetValue(double Value, bool Verify = true) = 0;
   virtual double GetValue(bool Verify = false, bool IgnoreCache = false) = 0;
   virtual double GetMin() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A node with a signed 64-bit value.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IValue.h>
 
@@ -9,7 +10,7 @@
 
 namespace Kestravon::GenApi {
 
-struct IInteger : virtual IValue {
+struct KESTRAVON_API IInteger : virtual IValue {
   // Access mode always checked; with Verify also Min, Max and Inc, before the
   // device is touched.
   virtual void SetValue(int64_t Value, bool Verify = true) = 0;

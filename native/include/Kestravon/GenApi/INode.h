@@ -2,6 +2,7 @@
 // What every node of a node map answers about itself. Every text is
 // Windows-1252. Every operation that touches node values takes the map's lock.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IBase.h>
 #include <Kestravon/GenApi/ISelector.h>
@@ -14,7 +15,7 @@ namespace Kestravon::GenApi {
 struct INodeMap;
 class CNodeCallback;
 
-struct INode : virtual IBase, virtual ISelector {
+struct KESTRAVON_API INode : virtual IBase, virtual ISelector {
   // The plain name, or with FullQualified "Std::<name>" for a standard name
   // and "Cust::<name>" for a custom one.
   virtual GenICam::gcstring GetName(bool FullQualified = false) const = 0;

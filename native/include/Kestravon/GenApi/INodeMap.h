@@ -2,6 +2,7 @@
 // A set of nodes loaded from one description file, with its ports and one
 // re-entrant lock.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IObject.h>
 #include <Kestravon/GenApi/Types.h>
@@ -13,7 +14,7 @@ namespace Kestravon::GenApi {
 struct INode;
 struct IPort;
 
-struct INodeMap : virtual IObject {
+struct KESTRAVON_API INodeMap : virtual IObject {
   // Every node, enumeration entries included, in document order.
   virtual void GetNodes(NodeList_t& Nodes) const = 0;
   // By plain name, or by "Std::<name>" / "Cust::<name>" when the node's

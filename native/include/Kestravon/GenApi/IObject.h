@@ -3,9 +3,11 @@
 // nodes, node maps and ports around as IObject* and finds out what they are
 // with dynamic_cast.
 
+#include <Kestravon/Export.h>
+
 namespace Kestravon::GenApi {
 
-struct IObject {
+struct KESTRAVON_API IObject {
   virtual ~IObject() = default;
 };
 

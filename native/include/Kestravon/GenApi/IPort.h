@@ -3,13 +3,14 @@
 // Applications implement it to connect a node map to a device; port nodes of
 // a node map implement it too.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IBase.h>
 
 #include <cstdint>
 
 namespace Kestravon::GenApi {
 
-struct IPort : virtual IBase {
+struct KESTRAVON_API IPort : virtual IBase {
   virtual void Read(void* pBuffer, int64_t Address, int64_t Length) = 0;
   virtual void Write(const void* pBuffer, int64_t Address, int64_t Length) = 0;
 };

@@ -1,13 +1,14 @@
 #pragma once
 // A node that maps to a block of bytes in a port's address space.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/IValue.h>
 
 #include <cstdint>
 
 namespace Kestravon::GenApi {
 
-struct IRegister : virtual IValue {
+struct KESTRAVON_API IRegister : virtual IValue {
   // Writes Length bytes (at most the register's length) to the register's
   // address. A null buffer or a bad length: GENICAM_ERR_INVALID_ARGUMENT.
   virtual void Set(const uint8_t* pBuffer, int64_t Length, bool Verify = true) = 0;

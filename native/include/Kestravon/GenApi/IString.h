@@ -1,6 +1,7 @@
 #pragma once
 // A node with a text value.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IValue.h>
 
@@ -8,7 +9,7 @@
 
 namespace Kestravon::GenApi {
 
-struct IString : virtual IValue {
+struct KESTRAVON_API IString : virtual IValue {
   virtual void SetValue(const GenICam::gcstring& Value, bool Verify = true) = 0;
   virtual GenICam::gcstring GetValue(bool Verify = false, bool IgnoreCache = false) = 0;
   // The longest text the node can hold.

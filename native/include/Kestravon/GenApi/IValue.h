@@ -1,6 +1,7 @@
 #pragma once
 // A node that has a value which can be turned into text and back.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IBase.h>
 
@@ -8,7 +9,7 @@ namespace Kestravon::GenApi {
 
 struct INode;
 
-struct IValue : virtual IBase {
+struct KESTRAVON_API IValue : virtual IBase {
   virtual INode* GetNode() = 0;
   // Verify range-checks the value read; IgnoreCache bypasses the register cache.
   virtual GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) = 0;

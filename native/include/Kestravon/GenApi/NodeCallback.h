@@ -6,13 +6,14 @@
 // holds the map's lock and once with cbPostOutsideLock after releasing it; a
 // callback reacts only to the kind it was made for.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GenApi/Types.h>
 
 namespace Kestravon::GenApi {
 
 struct INode;
 
-class CNodeCallback {
+class KESTRAVON_API CNodeCallback {
  public:
   CNodeCallback(INode* pNode, ECallbackType CallbackType) : m_pNode(pNode), m_CallbackType(CallbackType) {}
   virtual ~CNodeCallback() = default;
@@ -36,7 +37,7 @@ class CNodeCallback {
 // Calls (client.*member)(node) for the kind it was made for. Member is a
 // member function of Client taking INode*.
 template <class Client, class Member>
-class Member_NodeCallback : public CNodeCallback {
+class KESTRAVON_API Member_NodeCallback : public CNodeCallback {
  public:
   Member_NodeCallback(INode* pNode, Client& client, Member member, ECallbackType CallbackType = cbPostInsideLock)
       : CNodeCallback(pNode, CallbackType), m_Client(client), m_pMemberFunc(member) {}

@@ -2,6 +2,7 @@
 // The engine's node map: loads a description file (plain or zipped XML) and
 // owns its nodes. Node pointers stay valid until the map is destroyed.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 #include <Kestravon/GenApi/IDeviceInfo.h>
 #include <Kestravon/GenApi/INodeMap.h>
@@ -16,7 +17,7 @@ namespace Detail {
 class NodeMapImpl;
 }
 
-class NodeMap : public virtual INodeMap, public virtual IDeviceInfo {
+class KESTRAVON_API NodeMap : public virtual INodeMap, public virtual IDeviceInfo {
  public:
   explicit NodeMap(const GenICam::gcstring& DeviceName = "Device");
   ~NodeMap() override;

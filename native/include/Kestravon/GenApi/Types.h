@@ -2,6 +2,7 @@
 // Numbers and small types of the GenICam engine. The numbering follows the
 // GenApi standard; the object layer copies these numbers into its own enums.
 
+#include <Kestravon/Export.h>
 #include <Kestravon/GCString.h>
 
 #include <cstdint>
@@ -124,7 +125,7 @@ enum ECallbackType : int32_t {
 };
 
 // Three-part version number.
-struct Version_t {
+struct KESTRAVON_API Version_t {
   uint16_t Major = 0;
   uint16_t Minor = 0;
   uint16_t SubMinor = 0;

@@ -2,6 +2,7 @@
 // Enumeration and dictionary interfaces.
 
 #include <KestravonNET/Runtime/Exceptions.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace KestravonNET::Runtime {
 // A cursor over a sequence. It starts before the first element: MoveNext
 // advances and returns whether there is a current element.
 template <class T>
-class IEnumerator {
+class KESTRAVONNET_API IEnumerator {
  public:
   virtual ~IEnumerator() = default;
 
@@ -30,7 +31,7 @@ class IEnumerator {
 // Adapts an enumerator to a single-pass C++ input iterator; compares equal to
 // std::default_sentinel once the enumerator is exhausted.
 template <class T>
-class EnumeratorIterator {
+class KESTRAVONNET_API EnumeratorIterator {
  public:
   using value_type = T;
   using difference_type = std::ptrdiff_t;
@@ -69,7 +70,7 @@ class EnumeratorIterator {
 // the std::ranges algorithms for input ranges) walk any implementation; each
 // begin() starts a new enumeration.
 template <class T>
-class IEnumerable {
+class KESTRAVONNET_API IEnumerable {
  public:
   virtual ~IEnumerable() = default;
 
@@ -88,7 +89,7 @@ class IEnumerable {
 
 // A dictionary; enumerating it yields its key and value pairs.
 template <class K, class V>
-class IDictionary : public virtual IEnumerable<std::pair<K, V>> {
+class KESTRAVONNET_API IDictionary : public virtual IEnumerable<std::pair<K, V>> {
  public:
   virtual int32_t Count() const = 0;
   virtual bool ContainsKey(const K& key) const = 0;

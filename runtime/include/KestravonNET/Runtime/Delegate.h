@@ -3,6 +3,7 @@
 // event and later removed from it.
 
 #include <KestravonNET/Runtime/Exceptions.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <cstddef>
 #include <functional>
@@ -27,7 +28,7 @@ R InvokeAs(CallArgs&&... callArgs) {
 // What a delegate calls. Copies of a delegate share one target, which is what
 // makes them equal (and, for a stateful callable, share its state).
 template <class R, class... Args>
-class DelegateTarget {
+class KESTRAVONNET_API DelegateTarget {
  public:
   virtual ~DelegateTarget() = default;
   virtual R Call(Args&&... args) const = 0;
@@ -37,7 +38,7 @@ class DelegateTarget {
 
 // Any callable object: equal only to itself.
 template <class F, class R, class... Args>
-class CallableTarget final : public DelegateTarget<R, Args...> {
+class KESTRAVONNET_API CallableTarget final : public DelegateTarget<R, Args...> {
  public:
   template <class G>
   explicit CallableTarget(G&& callable) : callable_(std::forward<G>(callable)) {}
@@ -51,7 +52,7 @@ class CallableTarget final : public DelegateTarget<R, Args...> {
 
 // A free function: equal to any target holding the same function.
 template <class P, class R, class... Args>
-class FunctionTarget final : public DelegateTarget<R, Args...> {
+class KESTRAVONNET_API FunctionTarget final : public DelegateTarget<R, Args...> {
  public:
   explicit FunctionTarget(P function) : function_(function) {}
 
@@ -82,7 +83,7 @@ inline bool HasOwner(const std::weak_ptr<const void>& owner) {
 // name the same member function of the same object, however the object was
 // referred to: a shared_ptr, a weak_ptr or a raw pointer.
 template <class M, class R, class... Args>
-class MemberTargetBase : public DelegateTarget<R, Args...> {
+class KESTRAVONNET_API MemberTargetBase : public DelegateTarget<R, Args...> {
  public:
   bool Equals(const DelegateTarget<R, Args...>& other) const final {
     if (this == &other) {
@@ -125,7 +126,7 @@ struct IsWeakPtr<std::weak_ptr<T>> : std::true_type {};
 // Holder is std::shared_ptr<T> (keeps the object alive), std::weak_ptr<T>
 // (calls only while the object lives) or T* (the caller keeps it alive).
 template <class Holder, class M, class R, class... Args>
-class MemberTarget final : public MemberTargetBase<M, R, Args...> {
+class KESTRAVONNET_API MemberTarget final : public MemberTargetBase<M, R, Args...> {
   using Base = MemberTargetBase<M, R, Args...>;
 
  public:
@@ -171,7 +172,7 @@ template <class Signature>
 class Delegate;
 
 template <class R, class... Args>
-class Delegate<R(Args...)> {
+class KESTRAVONNET_API Delegate<R(Args...)> {
   using Target = Detail::DelegateTarget<R, Args...>;
 
   template <class F>

@@ -2,6 +2,7 @@
 // An ordered, thread-safe list of delegates that are called together.
 
 #include <KestravonNET/Runtime/Delegate.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +22,7 @@ class Event;
 // handler or hook runs, so handlers may add or remove handlers (the change
 // takes effect at the next Invoke) and may raise the event again.
 template <class R, class... Args>
-class Event<R(Args...)> {
+class KESTRAVONNET_API Event<R(Args...)> {
  public:
   using DelegateType = Delegate<R(Args...)>;
   // Called after a handler was added or removed, with that handler, so that

@@ -2,6 +2,7 @@
 // The root of the runtime's exception hierarchy.
 
 #include <KestravonNET/Runtime/ExceptionData.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <exception>
 #include <memory>
@@ -26,7 +27,7 @@
 
 namespace KestravonNET::Runtime {
 
-class Exception : public std::exception {
+class KESTRAVONNET_API Exception : public std::exception {
  public:
   // No message: Message() is "Exception of type '<TypeName()>' was thrown.",
   // built on first use so that it names the dynamic type.

@@ -2,6 +2,8 @@
 // The user data attached to an exception: an insertion-ordered dictionary from
 // a text key to a text or 32-bit integer value.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@ using ExceptionDataValue = std::variant<std::string, int32_t>;
 // Entries stay in the order their keys were first added; replacing the value
 // of a key keeps its position. An exception carries a handful of entries, so a
 // vector with a linear search is both the simplest and the fastest layout.
-class ExceptionData {
+class KESTRAVONNET_API ExceptionData {
  public:
   using value_type = std::pair<std::string, ExceptionDataValue>;
   using const_iterator = std::vector<value_type>::const_iterator;

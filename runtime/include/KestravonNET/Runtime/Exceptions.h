@@ -3,6 +3,7 @@
 // further members are generated from Exceptions.def.
 
 #include <KestravonNET/Runtime/Exception.h>
+#include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
 #include <string>
@@ -10,7 +11,7 @@
 namespace KestravonNET::Runtime {
 
 #define KESTRAVON_RUNTIME_EXCEPTION(Name, DefaultMessage)                       \
-  class Name : public Exception {                                               \
+  class KESTRAVONNET_API Name : public Exception {                              \
    public:                                                                      \
     Name();                                                                     \
     explicit Name(std::string message);                                         \
@@ -22,7 +23,7 @@ namespace KestravonNET::Runtime {
 
 // Use of an object after Dispose. Message() is the message followed, when an
 // object name is known, by "\nObject name: '<name>'.".
-class ObjectDisposedException : public Exception {
+class KESTRAVONNET_API ObjectDisposedException : public Exception {
  public:
   ObjectDisposedException();
   explicit ObjectDisposedException(std::string objectName);
@@ -39,7 +40,7 @@ class ObjectDisposedException : public Exception {
 
 // A bad argument. Message() is the message followed, when a parameter name is
 // known, by " (Parameter '<name>')".
-class ArgumentException : public Exception {
+class KESTRAVONNET_API ArgumentException : public Exception {
  public:
   ArgumentException();
   explicit ArgumentException(std::string message);
@@ -56,7 +57,7 @@ class ArgumentException : public Exception {
 };
 
 // Adding a key that a dictionary already holds.
-class DuplicateKeyException : public ArgumentException {
+class KESTRAVONNET_API DuplicateKeyException : public ArgumentException {
  public:
   DuplicateKeyException();
   explicit DuplicateKeyException(std::string message);

@@ -1,9 +1,11 @@
 #pragma once
 // An object that holds resources it can release before it is destroyed.
 
+#include <KestravonNET/Runtime/Export.h>
+
 namespace KestravonNET::Runtime {
 
-class IDisposable {
+class KESTRAVONNET_API IDisposable {
  public:
   virtual ~IDisposable() = default;
 

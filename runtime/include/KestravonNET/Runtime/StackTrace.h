@@ -3,6 +3,8 @@
 // addresses; function names, source files and lines are looked up from the
 // debug information on the first read, and kept.
 
+#include <KestravonNET/Runtime/Export.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +13,7 @@
 
 namespace KestravonNET::Runtime {
 
-class StackFrame {
+class KESTRAVONNET_API StackFrame {
  public:
   StackFrame() = default;
   StackFrame(std::string method, std::string fileName, int32_t lineNumber)
@@ -29,7 +31,7 @@ class StackFrame {
   int32_t lineNumber_ = 0;
 };
 
-class StackTrace {
+class KESTRAVONNET_API StackTrace {
  public:
   // A trace without frames.
   StackTrace();

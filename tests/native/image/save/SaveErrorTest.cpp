@@ -147,20 +147,8 @@ TEST_F(SaveTest, AFailedSaveLeavesTheExistingFileAsItWas) {
 TEST_F(SaveTest, ADirectoryWithoutWritePermissionIsRefused) {
   const TestImage image(SampleLayout::Mono8, 37, 11);
   const std::string path = Path("denied.png");
-  const int result = ResultAsNobody([&] {
-    try {
-      WriteImageFile(path, ImageFileFormat::Png, image.View(), nullptr);
-    } catch (const Exception& e) {
-      const std::string message = e.GetErrorMessage();
-      return e.GetError() == KESTRAVON_ERR_IO && message.find(path) != std::string::npos &&
-                     message.find("Permission denied") != std::string::npos
-                 ? 0
-                 : 4;
-    }
-    return 3;
-  });
-  EXPECT_EQ(0, result) << "-1: cannot become nobody, 3: no exception, 4: wrong code or message, 254: "
-                          "another exception";
+  EXPECT_EQ(0, DeniedAsNobody([&] { WriteImageFile(path, ImageFileFormat::Png, image.View(), nullptr); }, path))
+      << "-1: cannot become nobody, 3: no exception, 4: wrong code or message, 5: another exception";
   EXPECT_TRUE(Entries().empty());
 }
 

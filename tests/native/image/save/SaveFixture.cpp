@@ -2,6 +2,8 @@
 
 #include "DecodedImage.h"
 
+#include <Kestravon/Exception.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -136,7 +138,7 @@ uint32_t LargestDifference(const TestImage& source, const DecodedImage& decoded)
   return largest;
 }
 
-int ResultAsNobody(const std::function<int()>& body) {
+int DeniedAsNobody(const std::function<void()>& save, const std::string& path) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
@@ -144,10 +146,17 @@ int ResultAsNobody(const std::function<int()>& body) {
     constexpr uid_t kNobody = 65534;
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
     ::prctl(PR_SET_DUMPABLE, 1);
-    int result = 254;
+    int result = 3;
     try {
-      result = body();
+      save();
+    } catch (const Kestravon::Exception& e) {
+      const std::string message = e.GetErrorMessage();
+      result = e.GetError() == Kestravon::KESTRAVON_ERR_IO && message.find(path) != std::string::npos &&
+                       message.find("Permission denied") != std::string::npos
+                   ? 0
+                   : 4;
     } catch (...) {
+      result = 5;
     }
     ::_exit(result);
   }

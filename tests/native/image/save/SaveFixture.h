@@ -53,10 +53,12 @@ TestImage FewColourImage();
 // A value of `fromBits` as the writers store it in `toBits` (8 <-> 16).
 uint32_t Rescale(uint32_t value, uint32_t fromBits, uint32_t toBits);
 
-// Runs body in a child process as the user nobody (root may write anywhere)
-// and returns its result, or -1 when the child could not become nobody or did
-// not exit normally.
-int ResultAsNobody(const std::function<int()>& body);
+// Runs save in a child process as the user nobody (root may write anywhere)
+// and tells how it went: 0 when it is refused with KESTRAVON_ERR_IO and a
+// message naming path and "Permission denied", 3 when it succeeds, 4 for
+// another code or message, 5 for another exception, -1 when the child could
+// not become nobody or did not exit normally.
+int DeniedAsNobody(const std::function<void()>& save, const std::string& path);
 
 // What a file of `channels` (1, 3 or 4) and `bits` should hold for the image:
 // compares every sample and reports the largest difference.

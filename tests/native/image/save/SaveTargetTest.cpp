@@ -163,19 +163,8 @@ TEST_F(SaveTest, AFileTheCallerMayNotWriteIsRefused) {
     MakeFile(path, "old");
     ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));
     ASSERT_EQ(0, ::chown(path.c_str(), c.owner, c.owner));
-    const int result = ResultAsNobody([&] {
-      try {
-        SaveNew(path);
-      } catch (const Exception& e) {
-        const std::string message = e.GetErrorMessage();
-        return e.GetError() == KESTRAVON_ERR_IO && message.find(path) != std::string::npos &&
-                       message.find("Permission denied") != std::string::npos
-                   ? 0
-                   : 4;
-      }
-      return 3;
-    });
-    EXPECT_EQ(0, result) << "-1: cannot become nobody, 3: no exception, 4: wrong code or message";
+    EXPECT_EQ(0, DeniedAsNobody([&] { SaveNew(path); }, path))
+        << "-1: cannot become nobody, 3: no exception, 4: wrong code or message, 5: another exception";
     EXPECT_EQ("old", Content(path));
     EXPECT_EQ(c.mode, LinkStat(path).st_mode & 07777);
     std::vector<std::string> left;
