@@ -3,5 +3,3 @@
 target_link_libraries(object_tests PRIVATE CPPLogger_static)
 target_sources(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logging/LoggingTestSupport.cpp)
 target_include_directories(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logging)
-# The camera feature binding is internal to the library.
-target_include_directories(object_tests PRIVATE ${PROJECT_SOURCE_DIR}/KestravonNET/src)
