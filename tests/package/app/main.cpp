@@ -443,17 +443,26 @@ void UseRuntime() {
     Require(e.Message() == "bad (Parameter 'name')", "a runtime exception");
   }
   const std::vector<std::shared_ptr<RT::Exception>> thrown = {
-      std::make_shared<RT::NullReferenceException>(),   std::make_shared<RT::InvalidOperationException>(),
-      std::make_shared<RT::InvalidCastException>(),     std::make_shared<RT::NotSupportedException>(),
-      std::make_shared<RT::NotImplementedException>(),  std::make_shared<RT::IndexOutOfRangeException>(),
-      std::make_shared<RT::FormatException>(),          std::make_shared<RT::KeyNotFoundException>(),
-      std::make_shared<RT::ObjectDisposedException>(),  std::make_shared<RT::DuplicateKeyException>(),
-      std::make_shared<KestravonNET::Base::ArgumentException>(), std::make_shared<KestravonNET::Base::OutOfRangeException>(),
-      std::make_shared<KestravonNET::Base::PropertyException>(), std::make_shared<KestravonNET::Base::RuntimeException>(),
+      std::make_shared<RT::NullReferenceException>(),
+      std::make_shared<RT::InvalidOperationException>(),
+      std::make_shared<RT::InvalidCastException>(),
+      std::make_shared<RT::NotSupportedException>(),
+      std::make_shared<RT::NotImplementedException>(),
+      std::make_shared<RT::IndexOutOfRangeException>(),
+      std::make_shared<RT::FormatException>(),
+      std::make_shared<RT::KeyNotFoundException>(),
+      std::make_shared<RT::ObjectDisposedException>(),
+      std::make_shared<RT::DuplicateKeyException>(),
+      std::make_shared<KestravonNET::Base::ArgumentException>(),
+      std::make_shared<KestravonNET::Base::OutOfRangeException>(),
+      std::make_shared<KestravonNET::Base::PropertyException>(),
+      std::make_shared<KestravonNET::Base::RuntimeException>(),
       std::make_shared<KestravonNET::Base::LogicalErrorException>(),
-      std::make_shared<KestravonNET::Base::AccessException>(),  std::make_shared<KestravonNET::Base::TimeoutException>(),
+      std::make_shared<KestravonNET::Base::AccessException>(),
+      std::make_shared<KestravonNET::Base::TimeoutException>(),
       std::make_shared<KestravonNET::Base::DynamicCastException>(),
-      std::make_shared<KestravonNET::Base::GenericException>(), std::make_shared<KestravonNET::KestravonException>()};
+      std::make_shared<KestravonNET::Base::GenericException>(),
+      std::make_shared<KestravonNET::KestravonException>()};
   for (const auto& exception : thrown) {
     try {
       exception->Rethrow();
@@ -463,8 +472,9 @@ void UseRuntime() {
   }
   RT::ExceptionData data;
   data.Add("key", 1);
-  Require(data.Count() == 1 && RT::ParseInt32(" 12 ") == 12 && RT::ParseBoolean("TRUE") && RT::ToString(false) == "False",
-          "exception data and parsing");
+  Require(
+      data.Count() == 1 && RT::ParseInt32(" 12 ") == 12 && RT::ParseBoolean("TRUE") && RT::ToString(false) == "False",
+      "exception data and parsing");
   const RT::StackTrace trace = RT::StackTrace::Capture();
   const std::vector<RT::StackFrame> frames = trace.GetFrames();
   Require(trace.FrameCount() > 0 && frames.size() == static_cast<size_t>(trace.FrameCount()), "a stack trace");
