@@ -1,13 +1,17 @@
 #pragma once
-// The node access layer: node wrappers, node maps and ports.
+// The node access layer: node wrappers, node maps, ports, chunk and event adapters.
 
 #include <KestravonNET/GenApi/BoolNode.h>
 #include <KestravonNET/GenApi/Category.h>
+#include <KestravonNET/GenApi/ChunkAdapter.h>
+#include <KestravonNET/GenApi/ChunkPort.h>
 #include <KestravonNET/GenApi/Command.h>
 #include <KestravonNET/GenApi/EnumEntry.h>
 #include <KestravonNET/GenApi/EnumValue.h>
 #include <KestravonNET/GenApi/Enumeration.h>
 #include <KestravonNET/GenApi/Enums.h>
+#include <KestravonNET/GenApi/EventAdapter.h>
+#include <KestravonNET/GenApi/EventPort.h>
 #include <KestravonNET/GenApi/Float.h>
 #include <KestravonNET/GenApi/IDeviceInfo.h>
 #include <KestravonNET/GenApi/INode.h>

@@ -10,17 +10,10 @@
 namespace Kestravon::GenApi::Testing {
 namespace {
 
-// A GigE Vision buffer: image data, a timestamp chunk and a frame counter chunk.
-Bytes GevBuffer(uint64_t timestamp, uint32_t counter) {
-  return GevChunkBuffer({{kImageId, Bytes(16, 0x5A)},
-                         {kTimestampId, BigEndianBytes(timestamp, 8)},
-                         {kCounterId, BigEndianBytes(counter, 4)}});
-}
-
 TEST(ChunkAdapter, GevChunksFeedTheChunkFeaturesOfTheirPorts) {
   AdapterMap loaded;
   CChunkAdapterGEV adapter(loaded.map.get());
-  Bytes buffer = GevBuffer(0x0102030405060708, 77);
+  Bytes buffer = GevTimestampCounterBuffer(0x0102030405060708, 77);
   EXPECT_TRUE(adapter.CheckBufferLayout(buffer.data(), static_cast<int64_t>(buffer.size())));
   EXPECT_EQ(loaded.Mode("ChunkTimestamp"), NA);
   AttachStatistics_t statistics;
@@ -33,7 +26,7 @@ TEST(ChunkAdapter, GevChunksFeedTheChunkFeaturesOfTheirPorts) {
   EXPECT_EQ(loaded.Mode("ChunkGuidTimestamp"), NA);
 
   // The next buffer's values replace the cached ones.
-  Bytes next = GevBuffer(9, 78);
+  Bytes next = GevTimestampCounterBuffer(9, 78);
   adapter.AttachBuffer(next.data(), static_cast<int64_t>(next.size()));
   EXPECT_EQ(loaded.Value("ChunkTimestamp"), 9);
   EXPECT_EQ(loaded.Value("ChunkCounter"), 78);
@@ -47,7 +40,7 @@ TEST(ChunkAdapter, GevChunksFeedTheChunkFeaturesOfTheirPorts) {
   EXPECT_EQ(loaded.Mode("ChunkCounter"), NA);
 
   // A buffer without a port's chunk leaves that port unavailable.
-  Bytes timestampOnly = GevChunkBuffer({{kTimestampId, BigEndianBytes(5, 8)}});
+  Bytes timestampOnly = GevChunkBuffer({{kTimestampChunkId, BigEndianBytes(5, 8)}});
   adapter.AttachBuffer(timestampOnly.data(), static_cast<int64_t>(timestampOnly.size()));
   EXPECT_EQ(loaded.Value("ChunkTimestamp"), 5);
   EXPECT_EQ(loaded.Mode("ChunkCounter"), NA);
@@ -72,7 +65,7 @@ TEST(ChunkAdapter, IidcChunksCarryGuidsAndMayEndInAChecksum) {
     EXPECT_EQ(loaded.Mode("ChunkTimestamp"), NA);
   }
   // A GigE Vision buffer is no IIDC layout, and the other way round.
-  Bytes gev = GevBuffer(1, 2);
+  Bytes gev = GevTimestampCounterBuffer(1, 2);
   EXPECT_FALSE(adapter.CheckBufferLayout(gev.data(), static_cast<int64_t>(gev.size())));
   Bytes iidc = IidcChunkBuffer({{kIidcTimestampGuid, BigEndianBytes(1, 8)}});
   CChunkAdapterGEV gevAdapter;
@@ -88,11 +81,11 @@ struct BadBuffer {
 };
 
 std::vector<BadBuffer> BadBuffers() {
-  Bytes pastStart = GevChunkBuffer({{kTimestampId, BigEndianBytes(1, 8)}});
+  Bytes pastStart = GevChunkBuffer({{kTimestampChunkId, BigEndianBytes(1, 8)}});
   pastStart[pastStart.size() - 1] = 9;  // length 9 with 8 bytes before the trailer
-  Bytes huge = GevChunkBuffer({{kTimestampId, BigEndianBytes(1, 8)}});
+  Bytes huge = GevChunkBuffer({{kTimestampChunkId, BigEndianBytes(1, 8)}});
   for (size_t i = huge.size() - 4; i < huge.size(); ++i) huge[i] = 0xFF;
-  Bytes truncated = GevBuffer(1, 2);
+  Bytes truncated = GevTimestampCounterBuffer(1, 2);
   truncated.insert(truncated.begin(), {1, 2, 3});  // three bytes before the first chunk
   Bytes iidcComplement = IidcChunkBuffer({{kIidcTimestampGuid, BigEndianBytes(1, 8)}});
   iidcComplement.back() ^= 1;
@@ -131,7 +124,7 @@ TEST(ChunkAdapter, BuffersWhoseChunksDoNotAddUpAreRefusedWithNothingAttached) {
     CChunkAdapterGEV gev(loaded.map.get());
     CChunkAdapterDcam iidc;
     CChunkAdapter& adapter = c.iidc ? static_cast<CChunkAdapter&>(iidc) : gev;
-    Bytes good = GevBuffer(3, 4);
+    Bytes good = GevTimestampCounterBuffer(3, 4);
     gev.AttachBuffer(good.data(), static_cast<int64_t>(good.size()));
     // Exactly sized: a read past either end is a sanitizer report.
     Bytes bytes = c.bytes;
@@ -156,7 +149,7 @@ TEST(ChunkAdapter, NullBuffersAndNegativeLengthsAreInvalidBuffers) {
   EXPECT_EQ(FailureOf([&] { adapter.UpdateBuffer(nullptr); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
   EXPECT_EQ(FailureOf([&] { adapter.AttachNodeMap(nullptr); }).code, Code(GENICAM_ERR_INVALID_ARGUMENT));
   // Without a node map a buffer is checked and counted.
-  Bytes buffer = GevBuffer(1, 2);
+  Bytes buffer = GevTimestampCounterBuffer(1, 2);
   AttachStatistics_t statistics;
   adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()), &statistics);
   EXPECT_EQ(statistics.NumChunkPorts, 0);
@@ -167,7 +160,7 @@ TEST(ChunkAdapter, NullBuffersAndNegativeLengthsAreInvalidBuffers) {
 TEST(ChunkAdapter, OfTwoChunksWithOneIdTheOneNearestTheEndWins) {
   AdapterMap loaded;
   CChunkAdapterGEV adapter(loaded.map.get());
-  Bytes buffer = GevChunkBuffer({{kTimestampId, BigEndianBytes(1, 8)}, {kTimestampId, BigEndianBytes(2, 8)}});
+  Bytes buffer = GevChunkBuffer({{kTimestampChunkId, BigEndianBytes(1, 8)}, {kTimestampChunkId, BigEndianBytes(2, 8)}});
   AttachStatistics_t statistics;
   adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()), &statistics);
   EXPECT_EQ(loaded.Value("ChunkTimestamp"), 2);
@@ -184,7 +177,7 @@ TEST(ChunkAdapter, TheCacheSizeBoundsTheCopies) {
     SCOPED_TRACE(c.maxCacheSize);
     AdapterMap loaded;
     CChunkAdapterGEV adapter(loaded.map.get(), c.maxCacheSize);
-    Bytes buffer = GevBuffer(1, 42);
+    Bytes buffer = GevTimestampCounterBuffer(1, 42);
     adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
     buffer.assign(buffer.size(), 0xEE);  // the buffer is reused before it is detached
     EXPECT_EQ(loaded.Value("ChunkCounter"), c.counterSurvivesDetach ? 42 : 0xEEEEEEEE);
@@ -196,7 +189,7 @@ TEST(ChunkAdapter, TheCacheSizeBoundsTheCopies) {
 TEST(ChunkAdapter, UpdateBufferMovesUncachedChunksToTheCopy) {
   AdapterMap loaded;
   CChunkAdapterGEV adapter(loaded.map.get());
-  Bytes buffer = GevBuffer(10, 20);
+  Bytes buffer = GevTimestampCounterBuffer(10, 20);
   adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
   Bytes copy = buffer;
   adapter.UpdateBuffer(copy.data());
@@ -213,7 +206,7 @@ TEST(ChunkAdapter, AttachingFiresTheCallbacksOfTheChunkFeaturesOnce) {
   node->RegisterCallback(make_NodeCallback(node, timestamp, &CallCounter::OnChange));
   INode* guidNode = loaded.map->GetNode("ChunkGuidTimestamp");
   guidNode->RegisterCallback(make_NodeCallback(guidNode, guid, &CallCounter::OnChange));
-  Bytes buffer = GevBuffer(1, 2);
+  Bytes buffer = GevTimestampCounterBuffer(1, 2);
   adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
   EXPECT_EQ(timestamp.calls, 1);
   adapter.DetachBuffer();
@@ -226,7 +219,7 @@ TEST(ChunkAdapter, AnAdapterOutlivingItsNodeMapNoLongerTouchesIt) {
   auto loaded = std::make_unique<AdapterMap>();
   CChunkAdapterGEV adapter(loaded->map.get());
   CChunkPort port(dynamic_cast<IPort*>(loaded->map->GetNode("GuidPort")));
-  Bytes buffer = GevBuffer(1, 2);
+  Bytes buffer = GevTimestampCounterBuffer(1, 2);
   adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
   loaded.reset();
   // Under the sanitizers a touch of the destroyed nodes is a report.
@@ -277,8 +270,8 @@ TEST(ChunkPort, ComparesIdsAsNumbers) {
       {{0xC9, 0x16, 0x13, 0xDC}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(port.CheckChunkID(c.id.data(), static_cast<int>(c.id.size())), c.equal);
-  EXPECT_TRUE(port.CheckChunkID(uint64_t{kTimestampId}));
-  EXPECT_FALSE(port.CheckChunkID(uint64_t{kCounterId}));
+  EXPECT_TRUE(port.CheckChunkID(uint64_t{kTimestampChunkId}));
+  EXPECT_FALSE(port.CheckChunkID(uint64_t{kCounterChunkId}));
   EXPECT_FALSE(port.CheckChunkID(nullptr, 4));
 }
 

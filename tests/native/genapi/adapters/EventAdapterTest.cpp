@@ -19,9 +19,9 @@ TEST(EventAdapter, GevEventsFeedTheEventFeaturesOfTheirPorts) {
   AdapterMap loaded;
   CEventAdapterGEV adapter(loaded.map.get());
   EXPECT_EQ(loaded.Mode("ExposureEndTimestamp"), NA);
-  Deliver(adapter, GevEventMessage({{kExposureEndId, 2, 0x1234, 0x1122334455667788},
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 2, 0x1234, 0x1122334455667788},
                                     {0x0777, 0, 0, 0},
-                                    {kTemperatureId, 0, 0, 99, BigEndianBytes(85, 4)}}));
+                                    {kTemperatureEventId, 0, 0, 99, BigEndianBytes(85, 4)}}));
   EXPECT_EQ(loaded.Value("ExposureEndChannel"), 2);
   EXPECT_EQ(loaded.Value("ExposureEndFrameID"), 0x1234);
   EXPECT_EQ(loaded.Value("ExposureEndTimestamp"), 0x1122334455667788);
@@ -29,12 +29,12 @@ TEST(EventAdapter, GevEventsFeedTheEventFeaturesOfTheirPorts) {
   EXPECT_EQ(loaded.Value("TemperatureValue"), 85);
 
   // An event-data message; the event stays readable until the next of its ID.
-  Deliver(adapter, GevEventDataMessage({kTemperatureId, 0, 0, 100, BigEndianBytes(86, 4)}));
+  Deliver(adapter, GevEventDataMessage({kTemperatureEventId, 0, 0, 100, BigEndianBytes(86, 4)}));
   EXPECT_EQ(loaded.Value("TemperatureValue"), 86);
   EXPECT_EQ(loaded.Value("ExposureEndTimestamp"), 0x1122334455667788);
 
   // With extended IDs the item is 24 bytes: the timestamp moves to 16.
-  Deliver(adapter, GevEventMessage({{kExposureEndId, 1, 0x0102030405060708, 0xAB}}, true));
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 1, 0x0102030405060708, 0xAB}}, true));
   EXPECT_EQ(loaded.Value("ExposureEndTimestamp"), 0x0102030405060708);
   auto* port = dynamic_cast<IPort*>(loaded.map->GetNode("ExposureEndPort"));
   Bytes timestamp(8);
@@ -59,7 +59,7 @@ TEST(EventAdapter, EachEventFiresTheCallbacksOfItsFeatures) {
   node->RegisterCallback(make_NodeCallback(node, seen, &Seen::OnChange));
   INode* other = loaded.map->GetNode("TemperatureValue");
   other->RegisterCallback(make_NodeCallback(other, temperature, &CallCounter::OnChange));
-  Deliver(adapter, GevEventMessage({{kExposureEndId, 0, 1, 10}, {kExposureEndId, 0, 2, 20}}));
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 0, 1, 10}, {kExposureEndEventId, 0, 2, 20}}));
   EXPECT_EQ(seen.timestamps, (std::vector<int64_t>{10, 20}));
   EXPECT_EQ(temperature.calls, 0);
 }
@@ -71,7 +71,7 @@ struct BadMessage {
 };
 
 std::vector<BadMessage> BadMessages() {
-  const Bytes event = GevEventMessage({{kExposureEndId, 0, 1, 10}});
+  const Bytes event = GevEventMessage({{kExposureEndEventId, 0, 1, 10}});
   Bytes wrongKey = event;
   wrongKey[0] = 0x43;
   Bytes longHeader = event;
@@ -115,7 +115,7 @@ std::vector<BadMessage> BadMessages() {
 TEST(EventAdapter, MalformedGevMessagesAreRefusedWithNothingAttached) {
   AdapterMap loaded;
   CEventAdapterGEV adapter(loaded.map.get());
-  Deliver(adapter, GevEventMessage({{kExposureEndId, 0, 1, 10}}));
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 0, 1, 10}}));
   for (const BadMessage& c : BadMessages()) {
     SCOPED_TRACE(c.what);
     // An exposure-end event with another timestamp leads each bad message.
@@ -146,7 +146,7 @@ TEST(EventAdapter, IidcEventsCarryTheirDataBeforeAGuidTrailer) {
 
 TEST(EventAdapter, WithoutANodeMapMessagesAreCheckedOnly) {
   CEventAdapterGEV adapter;
-  Deliver(adapter, GevEventMessage({{kExposureEndId, 0, 1, 10}}));
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 0, 1, 10}}));
   EXPECT_EQ(FailureOf([&] { Deliver(adapter, Bytes(4, 0x42)); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
   EXPECT_EQ(FailureOf([&] { adapter.AttachNodeMap(nullptr); }).code, Code(GENICAM_ERR_INVALID_ARGUMENT));
 }
@@ -156,7 +156,7 @@ TEST(EventAdapter, AnAdapterOutlivingItsNodeMapNoLongerTouchesIt) {
   CEventAdapterGEV adapter(loaded->map.get());
   CEventPort port(loaded->map->GetNode("TemperaturePort"));
   loaded.reset();
-  Deliver(adapter, GevEventMessage({{kExposureEndId, 0, 1, 10}}));
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 0, 1, 10}}));
   port.AttachEvent(nullptr, 0);
   port.DetachNode();
 }
@@ -190,7 +190,7 @@ TEST(EventPort, KeepsACopyOfItsEventReadOnly) {
   CEventPort port(loaded.map->GetNode("TemperaturePort"));
   EXPECT_EQ(port.GetAccessMode(), NA);
   {
-    Bytes data = GevEventItem({kTemperatureId, 0, 0, 5, BigEndianBytes(33, 4)}, false, false);
+    Bytes data = GevEventItem({kTemperatureEventId, 0, 0, 5, BigEndianBytes(33, 4)}, false, false);
     port.AttachEvent(data.data(), static_cast<int64_t>(data.size()));
   }
   EXPECT_EQ(port.GetAccessMode(), RO);
