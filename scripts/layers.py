@@ -40,11 +40,14 @@ QUOTE_ROOTS = {
 # Quoted roots a test, benchmark or fuzz target may reach (through a static build).
 INTERNAL_ROOTS = ["native", "logging/src", "runtime/src", "DarOzaZuv/src", "KestravonNET/src"]
 
-# The object layer's node access layer may use only the error model, the text
-# helpers and the managed logger of the public objects.
+# The object layer's node access layer may use only the error model (the
+# error codes and both exception families), the text helpers and the managed
+# logger of the public objects.
 NODE_LAYER_USES = {
     "KestravonNET/Error.h",
     "KestravonNET/KestravonException.h",
+    "KestravonNET/Base/Exceptions.h",
+    "KestravonNET/Base/Exceptions.def",
     "KestravonNET/StringTools.h",
     "KestravonNET/ManagedLogger.h",
     "KestravonNET/ManagedLoggingLevel.h",
