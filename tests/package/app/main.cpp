@@ -266,7 +266,9 @@ void UseProducerRecords() {
   buffer->info = Kestravon::Producers::FrameInfo{};
   buffer->info.frameId = 7;
   device.Deliver(buffer);
-  device.OnDeviceEvent(Kestravon::Producers::DeviceEventData{9, 0, {}});
+  Kestravon::Producers::DeviceEventData event;
+  event.eventId = 9;
+  device.OnDeviceEvent(event);
   Require(device.delivered_ == 7 && device.eventId_ == 9 && device.GetXml().fileName == "Device.xml",
           "producer records");
 }
@@ -298,6 +300,12 @@ void UseSystem() {
     bool found = false;
     for (const Kestravon::InterfacePtr& iface : interfaces) found = found || iface->GetID() == "app::bus";
     Require(found, "the system loads the application's producer");
+    // Every camera found (the built-in virtual ones once they are built).
+    for (const Kestravon::CameraPtr& camera : system->GetCameras()) {
+      camera->Init();
+      Require(camera->IsInitialized() && camera->GetNodeMap().GetNumNodes() > 0, "a camera and its node map");
+      camera->DeInit();
+    }
     AppLoggingEvent logging;
     AppInterfaceEvent arrival;
     system->RegisterLoggingEvent(logging);
@@ -420,6 +428,27 @@ void UseNodeLayer() {
   int entries = 0;
   for (const auto& entry : *map) entries += entry.second != nullptr;
   Require(entries == map->Count(), "the map enumerates its nodes");
+
+  // The adapters over the map: buffers and messages that are no chunk data
+  // or event are told apart or refused.
+  std::vector<uint8_t> buffer(16);
+  auto gevChunks = std::make_shared<NG::GEVChunkAdapter>(map);
+  auto iidcChunks = std::make_shared<NG::IIDCChunkAdapter>(map);
+  Require(!gevChunks->CheckChunkLayout(buffer.data(), static_cast<int32_t>(buffer.size())), "a chunk adapter");
+  iidcChunks->DetachNodeMap();
+  auto gevEvents = std::make_shared<NG::GEVEventAdapter>(map);
+  auto iidcEvents = std::make_shared<NG::IIDCEventAdapter>(map);
+  for (const std::shared_ptr<NG::EventAdapter>& events :
+       {std::shared_ptr<NG::EventAdapter>(gevEvents), std::shared_ptr<NG::EventAdapter>(iidcEvents)}) {
+    try {
+      events->DeliverMessage(buffer);
+    } catch (const KestravonNET::KestravonException&) {
+    }
+  }
+  auto chunkPort = std::make_shared<NG::ChunkPort>();
+  auto eventPort = std::make_shared<NG::EventPort>();
+  chunkPort->DetachChunk();
+  eventPort->DetachEvent();
   map->Dispose();
 }
 
@@ -502,6 +531,11 @@ void UseObjects() {
   Require(logging->records == 1, "a log record reaches the subscriber");
   system->UnregisterLoggingEvent(logging);
   system->Dispose();
+
+  auto image = std::make_shared<KestravonNET::ManagedImage>(
+      Kestravon::Image::Create(16, 8, 0, 0, Kestravon::PixelFormatEnums::Mono8));
+  const std::shared_ptr<KestravonNET::IManagedImage> managedImage = image;
+  Require(managedImage->Width() == 16 && managedImage->Height() == 8, "a managed image");
 
   const KestravonNET::ActionCommandResult result;
   const KestravonNET::LibraryVersion version;
