@@ -1,6 +1,7 @@
 #include <KestravonNET/ManagedImage.h>
 
 #include <Kestravon/Image.h>
+#include <Kestravon/ImageStatistics.h>
 #include <KestravonNET/Detail/Guard.h>
 #include <KestravonNET/Runtime/Exceptions.h>
 #include <KestravonNET/StringTools.h>
@@ -30,9 +31,12 @@ ManagedImage::ManagedImage(const Kestravon::ImagePtr& nativeImage)
     m_pNativeImagePtr.reset();
     Detail::RequireLiveImage(false);
   }
+  UpdateBitmap();
 }
 
-ManagedImage::ManagedImage() : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(Kestravon::Image::Create())) {}
+ManagedImage::ManagedImage() : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(Kestravon::Image::Create())) {
+  UpdateBitmap();
+}
 
 ManagedImage::ManagedImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData)
@@ -41,6 +45,7 @@ ManagedImage::ManagedImage(uint32_t width, uint32_t height, uint32_t offsetX, ui
     *m_pNativeImagePtr = Kestravon::Image::Create(width, height, offsetX, offsetY, ToNative(pixelFormat), pData);
     (*m_pNativeImagePtr)->ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat), pData);
   });
+  UpdateBitmap();
 }
 
 ManagedImage::ManagedImage(const std::shared_ptr<IManagedImage>& srcImage)
@@ -69,6 +74,11 @@ Kestravon::Image& ManagedImage::Live() const {
 }
 
 Kestravon::ImagePtr* ManagedImage::GetNativeImagePointer() const { return m_pNativeImagePtr.get(); }
+
+std::shared_ptr<ManagedChunkData> ManagedImage::ChunkData() const {
+  Native();
+  return std::make_shared<ManagedChunkData>(*m_pNativeImagePtr);
+}
 
 void* ManagedImage::NativeData() const { return Native().GetData(); }
 void* ManagedImage::PrivateData() const { return Native().GetPrivateData(); }
@@ -145,11 +155,15 @@ void ManagedImage::Release() {
   if (!m_pNativeImagePtr) return;
   Detail::NativeCall([&] {
     if (m_pNativeImagePtr->IsValid()) (*m_pNativeImagePtr)->Release();
+    DetachBitmap();
     m_pNativeImagePtr.reset();
   });
 }
 
-void ManagedImage::Dispose() { m_pNativeImagePtr.reset(); }
+void ManagedImage::Dispose() {
+  DetachBitmap();
+  m_pNativeImagePtr.reset();
+}
 
 uint32_t ManagedImage::GetBufferSize() {
   Kestravon::Image& image = Live();
@@ -170,6 +184,7 @@ void ManagedImage::DeepCopy(const std::shared_ptr<IManagedImage>& srcImage) {
   Detail::NativeCall([&] {
     const Kestravon::ImagePtr from = *source.m_pNativeImagePtr;
     image.DeepCopy(from);
+    UpdateBitmap();
   });
 }
 
@@ -178,6 +193,7 @@ void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX,
   Kestravon::Image& image = Live();
   Detail::NativeCall([&] { image.ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat), pData); });
   m_data.reset();
+  UpdateBitmap();
 }
 
 void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
@@ -185,6 +201,14 @@ void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX,
   Kestravon::Image& image = Live();
   Detail::NativeCall([&] { image.ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat)); });
   m_data.reset();
+  UpdateBitmap();
+}
+
+void ManagedImage::CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) {
+  Kestravon::Image& image = Live();
+  if (!statistics) throw Runtime::NullReferenceException();
+  Kestravon::ImageStatistics& record = statistics->Record();
+  Detail::NativeCall([&] { image.CalculateStatistics(record); });
 }
 
 template <class Record, class Option>
