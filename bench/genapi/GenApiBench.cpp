@@ -1,12 +1,14 @@
 // Our engine beside Aravis's on the description file of Aravis's fake camera
-// and on larger files made from it (its features repeated 8 and 32 times).
-// Each case runs both engines in turn within every round, the order swapped
-// from round to round, so that drift of the machine's speed hits both alike;
-// the medians over the rounds and their ratio ours/Aravis are printed.
-//   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds]'
+// and on larger files made from it (its features repeated 8 and 32 times),
+// and our chunk adapter beside Aravis's chunk parser (ChunkParserBench.cpp).
+// Each case runs both engines in turn within every round (SideBySide.h).
+//   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds [case name part]]'
 // Aravis's reads run with its register cache on, its best case; writes with
 // range and access checks on, as ours does them.
 #include <Kestravon/Testing/RepeatFeatures.h>
+
+#include "ChunkParserBench.h"
+#include "SideBySide.h"
 
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
@@ -32,6 +34,7 @@
 using namespace Kestravon;
 using namespace Kestravon::GenApi;
 using Kestravon::Testing::AravisFakeDevice;
+using SideBySide::Case;
 
 namespace {
 
@@ -59,63 +62,6 @@ class MemoryPort final : public virtual IPort {
   }
   std::vector<uint8_t> bytes_;
 };
-
-double NowNs() {
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Nanoseconds per call of `op` over `iterations` calls.
-double TimePerCall(const std::function<void()>& op, int64_t iterations) {
-  const double start = NowNs();
-  for (int64_t i = 0; i < iterations; ++i) op();
-  return (NowNs() - start) / static_cast<double>(iterations);
-}
-
-// Enough calls for about 20 ms per batch.
-int64_t Calibrate(const std::function<void()>& op) {
-  int64_t iterations = 1;
-  for (;;) {
-    const double ns = TimePerCall(op, iterations) * static_cast<double>(iterations);
-    if (ns > 2e6 || iterations > (int64_t(1) << 30))
-      return std::max<int64_t>(1, iterations * static_cast<int64_t>(2e7 / std::max(ns, 1.0)));
-    iterations *= 10;
-  }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Case {
-  std::string name;
-  double target;  // the ratio ours/Aravis to stay at or below
-  std::function<void()> ours;
-  std::function<void()> aravis;
-};
-
-void RunCases(const std::vector<Case>& cases, int rounds) {
-  std::printf("%-44s %14s %14s %8s %7s\n", "case", "ours ns", "Aravis ns", "ratio", "target");
-  for (const Case& c : cases) {
-    const int64_t oursIterations = Calibrate(c.ours);
-    const int64_t aravisIterations = Calibrate(c.aravis);
-    std::vector<double> ours, aravis;
-    for (int r = 0; r < rounds; ++r) {
-      if (r % 2 == 0) {
-        ours.push_back(TimePerCall(c.ours, oursIterations));
-        aravis.push_back(TimePerCall(c.aravis, aravisIterations));
-      } else {
-        aravis.push_back(TimePerCall(c.aravis, aravisIterations));
-        ours.push_back(TimePerCall(c.ours, oursIterations));
-      }
-    }
-    const double o = Median(ours), a = Median(aravis);
-    std::printf("%-44s %14.1f %14.1f %8.3f %7.2f%s\n", c.name.c_str(), o, a, o / a, c.target,
-                o / a <= c.target ? "" : "  MISSED");
-    std::fflush(stdout);
-  }
-}
 
 template <typename T>
 T* Node(NodeMap& map, const char* name) {
@@ -167,7 +113,7 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
   std::printf("(heap bytes held by the built map, per node of our map, enumeration entries included)\n\n");
 }
 
-int Run(int rounds) {
+int Run(int rounds, const std::string& only) {
   std::string reason;
   auto device = AravisFakeDevice::Open(reason);
   if (device == nullptr) {
@@ -178,7 +124,7 @@ int Run(int rounds) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"fake", base}, {"fake x8", Testing::RepeatFeatures(base, 8)}, {"fake x32", Testing::RepeatFeatures(base, 32)}};
 
-  ReportMemory(files, device->Device());
+  if (only.empty()) ReportMemory(files, device->Device());
 
   std::vector<Case> cases;
   for (const auto& [label, xml] : files) {
@@ -251,7 +197,11 @@ int Run(int rounds) {
                    [=] { deviceWidth->SetValue(640 + 2 * ((*next)++ & 1)); },
                    [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); }});
 
-  RunCases(cases, rounds);
+  for (Case& c : ChunkParserCases()) cases.push_back(std::move(c));
+  cases.erase(
+      std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name.find(only) == std::string::npos; }),
+      cases.end());
+  SideBySide::RunCases(cases, rounds);
   std::printf("\nmedians of %d rounds; ratio = ours / Aravis; target = the ratio to stay at or below\n", rounds);
   return 0;
 }
@@ -268,7 +218,7 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
   try {
-    return Run(rounds);
+    return Run(rounds, argc > 2 ? argv[2] : "");
   } catch (const Kestravon::Exception& e) {
     std::fprintf(stderr, "bench_genapi: %s\n", e.what());
   } catch (const std::exception& e) {
