@@ -1,8 +1,11 @@
-// Our engine beside Aravis's on the description file of Aravis's fake camera
-// and on larger files made from it (its features repeated 8 and 32 times),
-// and our chunk adapter beside Aravis's chunk parser (ChunkParserBench.cpp).
+// Our engine beside Aravis's on the description file of Aravis's fake camera,
+// on larger files made from it (its features repeated 8 and 32 times) and on
+// the real cameras' files in ../shared/camera-xml beside the source tree, where
+// that folder is; and our chunk adapter beside Aravis's chunk parser
+// (ChunkParserBench.cpp).
 // Each case runs both engines in turn within every round (SideBySide.h).
-//   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds [case name part]]'
+//   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds [case]]'
+// (case: run only the cases whose name contains it).
 // Aravis's reads run with its register cache on, its best case; writes with
 // range and access checks on, as ours does them.
 #include <Kestravon/Testing/RepeatFeatures.h>
@@ -25,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -113,6 +118,28 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
   std::printf("(heap bytes held by the built map, per node of our map, enumeration entries included)\n\n");
 }
 
+// The real cameras' description files, by name; none where the folder is
+// absent. KESTRAVON_CAMERA_XML_DIR names another folder (a worktree has none
+// beside it).
+std::filesystem::path CameraFolder() {
+  const char* folder = std::getenv("KESTRAVON_CAMERA_XML_DIR");
+  return folder != nullptr && *folder != '\0' ? folder : KESTRAVON_CAMERA_XML_DIR;
+}
+
+std::vector<std::pair<std::string, std::string>> CameraFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::filesystem::path folder = CameraFolder();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".xml") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(entry.path().filename().string(),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 int Run(int rounds, const std::string& only) {
   std::string reason;
   auto device = AravisFakeDevice::Open(reason);
@@ -124,10 +151,32 @@ int Run(int rounds, const std::string& only) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"fake", base}, {"fake x8", Testing::RepeatFeatures(base, 8)}, {"fake x32", Testing::RepeatFeatures(base, 32)}};
 
-  if (only.empty()) ReportMemory(files, device->Device());
+  ReportMemory(files, device->Device());
 
   std::vector<Case> cases;
-  for (const auto& [label, xml] : files) {
+  const auto cameraFiles = CameraFiles();
+  std::vector<std::pair<std::string, std::string>> loaded = files;
+  for (const auto& file : cameraFiles) {
+    // Only what both engines load is compared.
+    NodeMap probe;
+    ArvGc* genicam = arv_gc_new(device->Device(), file.second.data(), file.second.size());
+    const bool aravisLoads =
+        genicam != nullptr && arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam)) != nullptr;
+    if (genicam != nullptr) g_object_unref(genicam);
+    try {
+      probe.LoadXMLFromBuffer(file.second.data(), file.second.size());
+    } catch (const Kestravon::Exception& e) {
+      std::printf("%s: we do not load it: %s\n", file.first.c_str(), e.GetErrorMessage());
+      continue;
+    }
+    if (!aravisLoads) {
+      std::printf("%s: Aravis does not load it\n", file.first.c_str());
+      continue;
+    }
+    loaded.push_back(file);
+  }
+  if (cameraFiles.empty()) std::printf("no camera files in %s\n", CameraFolder().c_str());
+  for (const auto& [label, xml] : loaded) {
     const std::string* text = &xml;
     cases.push_back({"build map from XML (" + label + ")", 0.3,
                      [text] {
@@ -198,10 +247,7 @@ int Run(int rounds, const std::string& only) {
                    [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); }});
 
   for (Case& c : ChunkParserCases()) cases.push_back(std::move(c));
-  cases.erase(
-      std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return c.name.find(only) == std::string::npos; }),
-      cases.end());
-  SideBySide::RunCases(cases, rounds);
+  SideBySide::RunCases(cases, rounds, only);
   std::printf("\nmedians of %d rounds; ratio = ours / Aravis; target = the ratio to stay at or below\n", rounds);
   return 0;
 }
@@ -217,8 +263,9 @@ int main(int argc, char** argv) {
     execv("/proc/self/exe", argv);
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  const std::string only = argc > 2 ? argv[2] : "";
   try {
-    return Run(rounds, argc > 2 ? argv[2] : "");
+    return Run(rounds, only);
   } catch (const Kestravon::Exception& e) {
     std::fprintf(stderr, "bench_genapi: %s\n", e.what());
   } catch (const std::exception& e) {

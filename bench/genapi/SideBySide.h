@@ -49,10 +49,12 @@ struct Case {
   std::function<void()> aravis;
 };
 
-inline void RunCases(const std::vector<Case>& cases, int rounds) {
+// Runs the cases whose name contains only.
+inline void RunCases(const std::vector<Case>& cases, int rounds, const std::string& only) {
   std::printf("%-50s %12s %21s %12s %21s %8s %7s\n", "case", "ours ns", "(min - max)", "Aravis ns", "(min - max)",
               "ratio", "target");
   for (const Case& c : cases) {
+    if (c.name.find(only) == std::string::npos) continue;
     const int64_t oursIterations = Calibrate(c.ours);
     const int64_t aravisIterations = Calibrate(c.aravis);
     std::vector<double> ours, aravis;

@@ -82,13 +82,32 @@ ProducerHandle::ProducerHandle(std::string name, std::unique_ptr<Producers::IPro
 
 ProducerHandle::~ProducerHandle() { Shutdown(); }
 
+void ProducerHandle::Listen(std::unique_ptr<Producers::IProducerListener> listener) {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  if (!producer_ || listener_) return;
+  producer_->SetListener(listener.get());
+  listener_ = std::move(listener);
+}
+
 void ProducerHandle::Shutdown() {
   std::string failure;
+  {
+    // Under the shared lock: a notification in progress may call the producer.
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    if (producer_ && listener_) {
+      try {
+        producer_->SetListener(nullptr);
+      } catch (const std::exception& e) {
+        failure = std::string("failed to drop its listener: ") + e.what();
+      } catch (...) {
+        failure = "failed to drop its listener";
+      }
+    }
+  }
   {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     if (!producer_) return;
     try {
-      producer_->SetListener(nullptr);
       producer_->Shutdown();
     } catch (const std::exception& e) {
       failure = std::string("failed to shut down: ") + e.what();
@@ -96,6 +115,7 @@ void ProducerHandle::Shutdown() {
       failure = "failed to shut down";
     }
     producer_.reset();
+    listener_.reset();
   }
   // Logged outside the lock: a logging event may call into the library.
   if (failure.empty())

@@ -37,6 +37,10 @@ class ProducerHandle {
     }
   }
 
+  // Hands the producer a listener (kept until shutdown).
+  void Listen(std::unique_ptr<Producers::IProducerListener> listener);
+  // Clears the listener, then stops the producer. Clearing waits for a
+  // notification in progress, which may still call into the producer.
   void Shutdown();
 
  private:
@@ -48,6 +52,7 @@ class ProducerHandle {
   std::string name_;
   std::shared_mutex mutex_;
   std::unique_ptr<Producers::IProducer> producer_;
+  std::unique_ptr<Producers::IProducerListener> listener_;
 };
 
 // Creates the producers KESTRAVON_PRODUCERS selects; unknown names and

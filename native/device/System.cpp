@@ -1,11 +1,14 @@
 #include <Kestravon/Interface.h>
 #include <Kestravon/System.h>
 
+#include "device/Access.h"
 #include "device/ActionCommands.h"
+#include "device/CameraState.h"
 #include "device/InterfaceState.h"
 #include "device/NativeLog.h"
 #include "device/SystemState.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace Kestravon {
@@ -32,7 +35,75 @@ std::shared_ptr<SystemState> CurrentSystemState() {
   return instance.state.lock();
 }
 
+namespace {
+
+// Routes a producer's arrival and removal reports to its interface objects.
+class ProducerEvents : public Producers::IProducerListener {
+ public:
+  ProducerEvents(std::weak_ptr<SystemState> system, const ProducerHandle& producer)
+      : system_(std::move(system)), producer_(producer) {}
+
+  void OnDeviceArrival(const std::string& interfaceId, const Producers::DeviceInfo& device) override {
+    Route(interfaceId, [&](InterfaceState& iface) { DeviceArrived(iface, device); });
+  }
+  void OnDeviceRemoval(const std::string& interfaceId, const Producers::DeviceInfo& device) override {
+    Route(interfaceId, [&](InterfaceState& iface) { DeviceRemoved(iface, device); });
+  }
+
+ private:
+  template <class F>
+  void Route(const std::string& interfaceId, F&& f) {
+    try {
+      std::shared_ptr<SystemState> system = system_.lock();
+      if (!system) return;
+      if (InterfacePtr iface = system->FindInterface(producer_, interfaceId)) f(*InterfaceAccess::State(*iface));
+    } catch (const std::exception& e) {
+      Log(LOG_LEVEL_ERROR, std::string("[System] an arrival or removal report failed: ") + e.what());
+    } catch (...) {
+      Log(LOG_LEVEL_ERROR, "[System] an arrival or removal report failed");
+    }
+  }
+
+  std::weak_ptr<SystemState> system_;
+  const ProducerHandle& producer_;
+};
+
+}  // namespace
+
+void SystemState::AddCamera(const std::shared_ptr<CameraState>& camera) {
+  std::lock_guard<std::mutex> lock(camerasMutex);
+  cameras.erase(std::remove_if(cameras.begin(), cameras.end(), [](const auto& w) { return w.expired(); }),
+                cameras.end());
+  cameras.push_back(camera);
+}
+
+InterfacePtr SystemState::FindInterface(const ProducerHandle& producer, const std::string& interfaceId) {
+  std::lock_guard<std::recursive_mutex> lock(interfacesMutex);
+  for (const InterfacePtr& known : interfaces) {
+    const auto& state = InterfaceAccess::State(*known);
+    if (state->producer.get() == &producer && state->info.id == interfaceId) return known;
+  }
+  return nullptr;
+}
+
+void SystemState::Listen() {
+  for (auto& producer : producers) producer->Listen(std::make_unique<ProducerEvents>(weak_from_this(), *producer));
+}
+
 void SystemState::Shutdown() {
+  std::vector<std::weak_ptr<CameraState>> known;
+  {
+    std::lock_guard<std::mutex> lock(camerasMutex);
+    known.swap(cameras);
+  }
+  // Devices close before their producers go.
+  for (const auto& weak : known) {
+    if (std::shared_ptr<CameraState> camera = weak.lock()) {
+      std::lock_guard<std::recursive_mutex> lock(camera->mutex);
+      camera->CloseLocked();
+      camera->MarkRemoved();
+    }
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(interfacesMutex);
     interfaces.clear();
@@ -45,6 +116,7 @@ void SystemState::Shutdown() {
 
 System::System() : state_(std::make_shared<Detail::SystemState>()) {
   state_->producers = Detail::LoadSelectedProducers();
+  state_->Listen();
 }
 
 System::~System() {
@@ -79,15 +151,8 @@ std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterfa
     const auto infos = producer->Call([&](Producers::IProducer& p) { return p.GetInterfaces(updateInterface); });
     for (const auto& info : infos) {
       // Keep the object of an interface seen before, so its registrations stay.
-      InterfacePtr found;
-      for (const InterfacePtr& known : s.interfaces)
-        if (known->State()->producer == producer && known->State()->info.id == info.id) found = known;
-      if (!found) {
-        auto state = std::make_shared<Detail::InterfaceState>();
-        state->producer = producer;
-        state->info = info;
-        found = InterfacePtr(std::make_shared<Interface>(state));
-      }
+      InterfacePtr found = s.FindInterface(*producer, info.id);
+      if (!found) found = InterfaceAccess::Make(std::make_shared<InterfaceState>(producer, info, s.weak_from_this()));
       current.push_back(found);
     }
   }
@@ -152,8 +217,8 @@ void System::SendActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t g
   const uint32_t capacity = Detail::ActionCommandCapacity(pResultSize, results);
   uint32_t written = 0;
   for (const InterfacePtr& iface : GetInterfaces(false))
-    written = Detail::SendActionCommandOn(*iface->State(), deviceKey, groupKey, groupMask, actionTime, capacity,
-                                          written, results);
+    written = Detail::SendActionCommandOn(*Detail::InterfaceAccess::State(*iface), deviceKey, groupKey, groupMask,
+                                          actionTime, capacity, written, results);
   if (pResultSize) *pResultSize = written;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a system object holds: its producers, the interfaces it handed out
 // (one object per producer interface, so registrations made on an interface
-// outlive the handles to it) and its logging events.
+// outlive the handles to it), every camera object made so far (to close
+// their devices before the producers shut down) and its logging events.
 
 #include <Kestravon/BasePtr.h>
 #include <Kestravon/LogLevel.h>
@@ -16,15 +17,26 @@
 
 namespace Kestravon::Detail {
 
-struct SystemState {
+struct CameraState;
+
+struct SystemState : std::enable_shared_from_this<SystemState> {
   std::vector<std::shared_ptr<ProducerHandle>> producers;
 
   std::recursive_mutex interfacesMutex;
   std::vector<InterfacePtr> interfaces;  // in producer order, then the producer's order
 
+  std::mutex camerasMutex;
+  std::vector<std::weak_ptr<CameraState>> cameras;
+
   EventRegistry loggingEvents;
   std::atomic<int32_t> loggingLevel{LOG_LEVEL_ERROR};
 
+  void AddCamera(const std::shared_ptr<CameraState>& camera);
+  // The interface object of a producer's interface, if one was handed out.
+  InterfacePtr FindInterface(const ProducerHandle& producer, const std::string& interfaceId);
+  // Listens to the producers' arrival and removal reports.
+  void Listen();
+  // Closes every camera, then shuts the producers down.
   void Shutdown();
 };
 

@@ -60,7 +60,7 @@ class Boolean final : public Node, public virtual IBoolean {
   // IBoolean.
   INode* GetNode() override { return this; }
   void SetValue(bool Value, bool Verify = true) override {
-    Map().Run([&] {
+    Run([&] {
       CheckWritable();
       WriteInt(Value ? 1 : 0, Verify);
       Map().Changed(this, false);
@@ -68,7 +68,7 @@ class Boolean final : public Node, public virtual IBoolean {
     });
   }
   bool GetValue(bool Verify = false, bool IgnoreCache = false) override {
-    return Map().Run([&] {
+    return Run([&] {
       CheckReadable();
       return ReadInt(Verify, IgnoreCache) != 0;
     });
@@ -86,7 +86,7 @@ class Boolean final : public Node, public virtual IBoolean {
       GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not a boolean");
   }
   bool IsValueCacheValid() const override {
-    return Map().Run([&] { return ValueCacheValid(); });
+    return Run([&] { return ValueCacheValid(); });
   }
 
  protected:

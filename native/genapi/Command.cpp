@@ -46,14 +46,14 @@ class Command final : public Node, public virtual ICommand {
   // ICommand.
   INode* GetNode() override { return this; }
   void Execute(bool Verify = true) override {
-    Map().Run([&] {
+    Run([&] {
       CheckWritable();
       ExecuteNow(Verify);
       Map().Changed(this, false);
     });
   }
   bool IsDone(bool = true) override {
-    return Map().Run([&] { return DoneNow(); });
+    return Run([&] { return DoneNow(); });
   }
   // "1" while the command runs, "0" when it is done; "1" executes.
   GenICam::gcstring ToString(bool = false, bool = false) override { return IsDone() ? "0" : "1"; }

@@ -26,9 +26,11 @@ class ConverterBase : public Face {
     switch (e.id) {
       case ElementId::FormulaTo:
         to_ = context.StoreText(e.text);
+        toAt_ = e.sourceOffset;
         return true;
       case ElementId::FormulaFrom:
         from_ = context.StoreText(e.text);
+        fromAt_ = e.sourceOffset;
         return true;
       case ElementId::pValue:
         target_ = context.Resolve(e, kCapIntegerLike | kCapFloat, kLinkRead | kLinkWrite | kLinkValue);
@@ -45,8 +47,8 @@ class ConverterBase : public Face {
   void Finish(LoadContext& context) override {
     if (!target_) context.FailNode(*this, "The converter needs pValue");
     if (!to_ || !from_) context.FailNode(*this, "The converter needs FormulaTo and FormulaFrom");
-    toProgram_ = inputs_.Compile(context, *this, to_, kMode, "FROM");
-    fromProgram_ = inputs_.Compile(context, *this, from_, kMode, "TO");
+    toProgram_ = inputs_.Compile(context, ElementId::FormulaTo, toAt_, to_, kMode, "FROM");
+    fromProgram_ = inputs_.Compile(context, ElementId::FormulaFrom, fromAt_, from_, kMode, "TO");
   }
 
  protected:
@@ -109,6 +111,7 @@ class ConverterBase : public Face {
   Node* target_ = nullptr;
   const char* to_ = nullptr;
   const char* from_ = nullptr;
+  ptrdiff_t toAt_ = 0, fromAt_ = 0;
   ESlope slope_ = Automatic;
 };
 

@@ -7,14 +7,17 @@ namespace Kestravon::GenApi::Detail {
 
 namespace {
 
+enum Fault : bool { Unusable = false, Default = true };
+
 struct Row {
   const char* name;
   bool attribute;
+  Fault fault;
 };
 
 constexpr Row kRows[] = {
-#define GENAPI_ATTRIBUTE(name) {#name, true},
-#define GENAPI_ELEMENT(name) {#name, false},
+#define GENAPI_ATTRIBUTE(name) {#name, true, Default},
+#define GENAPI_ELEMENT(name, fault) {#name, false, fault},
 #include "genapi/Elements.def"
 #undef GENAPI_ELEMENT
 #undef GENAPI_ATTRIBUTE
@@ -48,5 +51,6 @@ std::optional<ElementId> FindAttribute(std::string_view name) {
 
 const char* ElementName(ElementId id) { return kRows[static_cast<size_t>(id)].name; }
 bool IsAttribute(ElementId id) { return kRows[static_cast<size_t>(id)].attribute; }
+bool FaultTakesDefault(ElementId id) { return kRows[static_cast<size_t>(id)].fault == Default; }
 
 }  // namespace Kestravon::GenApi::Detail

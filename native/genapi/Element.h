@@ -9,7 +9,7 @@ namespace Kestravon::GenApi::Detail {
 
 enum class ElementId : uint16_t {
 #define GENAPI_ATTRIBUTE(name) name,
-#define GENAPI_ELEMENT(name) name,
+#define GENAPI_ELEMENT(name, fault) name,
 #include "genapi/Elements.def"
 #undef GENAPI_ELEMENT
 #undef GENAPI_ATTRIBUTE
@@ -24,6 +24,9 @@ std::optional<ElementId> FindAttribute(std::string_view name);
 const char* ElementName(ElementId id);
 // True for the node attributes reported as properties.
 bool IsAttribute(ElementId id);
+// True when a fault in the element leaves its node usable, the element taking
+// its default (the second column of Elements.def).
+bool FaultTakesDefault(ElementId id);
 
 // One element of a node description, as the loader hands it to a node.
 struct XmlElement {

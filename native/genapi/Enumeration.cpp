@@ -72,7 +72,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
 
   // IEnumeration.
   void GetSymbolics(StringList_t& Symbolics) override {
-    Map().Run([&] {
+    Run([&] {
       Symbolics.clear();
       for (EnumEntry* entry : entries_)
         if (entry->Offered()) Symbolics.emplace_back(entry->Symbolic());
@@ -80,7 +80,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
   }
   void GetEntries(NodeList_t& Entries) override { Entries.assign(entries_.begin(), entries_.end()); }
   void SetIntValue(int64_t Value, bool Verify = true) override {
-    Map().Run([&] {
+    Run([&] {
       CheckWritable();
       if (Verify) {
         EnumEntry* entry = Find(Value);
@@ -93,7 +93,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
     });
   }
   int64_t GetIntValue(bool Verify = false, bool IgnoreCache = false) override {
-    return Map().Run([&] {
+    return Run([&] {
       CheckReadable();
       const int64_t value = ReadInt(Verify, IgnoreCache);
       if (Verify && !Find(value))
@@ -109,13 +109,13 @@ class Enumeration final : public Node, public virtual IEnumeration {
 
   INode* GetNode() override { return this; }
   GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
-    return Map().Run([&] {
+    return Run([&] {
       CheckReadable();
       return ReadText(Verify, IgnoreCache);
     });
   }
   void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override {
-    Map().Run([&] {
+    Run([&] {
       CheckWritable();
       WriteText(ValueStr, Verify);
       Map().Changed(this, false);
@@ -123,7 +123,7 @@ class Enumeration final : public Node, public virtual IEnumeration {
     });
   }
   bool IsValueCacheValid() const override {
-    return Map().Run([&] { return ValueCacheValid(); });
+    return Run([&] { return ValueCacheValid(); });
   }
 
  protected:

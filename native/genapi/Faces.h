@@ -28,7 +28,7 @@ class IntegerFace : public Base, public virtual IInteger {
 
   INode* GetNode() override { return this; }
   void SetValue(int64_t Value, bool Verify = true) override {
-    this->Map().Run([&] {
+    this->Run([&] {
       this->CheckWritable();
       if (Verify) this->VerifyInt(Value);
       this->WriteInt(Value, Verify);
@@ -37,7 +37,7 @@ class IntegerFace : public Base, public virtual IInteger {
     });
   }
   int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override {
-    return this->Map().Run([&] {
+    return this->Run([&] {
       this->CheckReadable();
       const int64_t value = this->ReadInt(Verify, IgnoreCache);
       if (Verify) this->VerifyInt(value);
@@ -45,15 +45,15 @@ class IntegerFace : public Base, public virtual IInteger {
     });
   }
   int64_t GetMin() override {
-    return this->Map().Run([&] { return this->IntMin(); });
+    return this->Run([&] { return this->IntMin(); });
   }
   int64_t GetMax() override {
-    return this->Map().Run([&] { return this->IntMax(); });
+    return this->Run([&] { return this->IntMax(); });
   }
   EIncMode GetIncMode() override { return validValues_.empty() ? fixedIncrement : listIncrement; }
   std::vector<int64_t> GetListOfValidValues(bool Bounded = true) override {
     if (!Bounded) return validValues_;
-    return this->Map().Run([&] {
+    return this->Run([&] {
       const int64_t min = this->IntMin(), max = this->IntMax();
       std::vector<int64_t> bounded;
       for (int64_t v : validValues_)
@@ -63,7 +63,7 @@ class IntegerFace : public Base, public virtual IInteger {
   }
   const std::vector<int64_t>* ValidValues() const override { return validValues_.empty() ? nullptr : &validValues_; }
   int64_t GetInc() override {
-    return this->Map().Run([&] { return this->IntInc(); });
+    return this->Run([&] { return this->IntInc(); });
   }
   ERepresentation GetRepresentation() override { return this->Representation(); }
   GenICam::gcstring GetUnit() const override { return this->UnitText(); }
@@ -76,7 +76,7 @@ class IntegerFace : public Base, public virtual IInteger {
     SetValue(*value, Verify);
   }
   bool IsValueCacheValid() const override {
-    return this->Map().Run([&] { return this->ValueCacheValid(); });
+    return this->Run([&] { return this->ValueCacheValid(); });
   }
 
  protected:
@@ -108,7 +108,7 @@ class FloatFace : public Base, public virtual IFloat {
 
   INode* GetNode() override { return this; }
   void SetValue(double Value, bool Verify = true) override {
-    this->Map().Run([&] {
+    this->Run([&] {
       this->CheckWritable();
       if (Verify) this->VerifyFloat(Value);
       this->WriteFloat(Value, Verify);
@@ -117,7 +117,7 @@ class FloatFace : public Base, public virtual IFloat {
     });
   }
   double GetValue(bool Verify = false, bool IgnoreCache = false) override {
-    return this->Map().Run([&] {
+    return this->Run([&] {
       this->CheckReadable();
       const double value = this->ReadFloat(Verify, IgnoreCache);
       if (Verify) this->VerifyFloat(value);
@@ -125,17 +125,17 @@ class FloatFace : public Base, public virtual IFloat {
     });
   }
   double GetMin() override {
-    return this->Map().Run([&] { return this->FloatMin(); });
+    return this->Run([&] { return this->FloatMin(); });
   }
   double GetMax() override {
-    return this->Map().Run([&] { return this->FloatMax(); });
+    return this->Run([&] { return this->FloatMax(); });
   }
   bool HasInc() override {
-    return this->Map().Run([&] { return this->FloatHasInc(); });
+    return this->Run([&] { return this->FloatHasInc(); });
   }
   EIncMode GetIncMode() override { return HasInc() ? fixedIncrement : noIncrement; }
   double GetInc() override {
-    return this->Map().Run([&] {
+    return this->Run([&] {
       if (!this->FloatHasInc()) GENAPI_THROW(this, GENICAM_ERR_ACCESS, "The node has no increment");
       return this->FloatInc();
     });
@@ -153,7 +153,7 @@ class FloatFace : public Base, public virtual IFloat {
     SetValue(*value, Verify);
   }
   bool IsValueCacheValid() const override {
-    return this->Map().Run([&] { return this->ValueCacheValid(); });
+    return this->Run([&] { return this->ValueCacheValid(); });
   }
 };
 
@@ -164,7 +164,7 @@ class StringFace : public Base, public virtual IString {
 
   INode* GetNode() override { return this; }
   void SetValue(const GenICam::gcstring& Value, bool Verify = true) override {
-    this->Map().Run([&] {
+    this->Run([&] {
       this->CheckWritable();
       if (Verify && static_cast<int64_t>(Value.size()) > this->TextMaxLength())
         GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE,
@@ -176,20 +176,20 @@ class StringFace : public Base, public virtual IString {
     });
   }
   GenICam::gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override {
-    return this->Map().Run([&] {
+    return this->Run([&] {
       this->CheckReadable();
       return this->ReadText(Verify, IgnoreCache);
     });
   }
   int64_t GetMaxLength() override {
-    return this->Map().Run([&] { return this->TextMaxLength(); });
+    return this->Run([&] { return this->TextMaxLength(); });
   }
   GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
     return GetValue(Verify, IgnoreCache);
   }
   void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override { SetValue(ValueStr, Verify); }
   bool IsValueCacheValid() const override {
-    return this->Map().Run([&] { return this->ValueCacheValid(); });
+    return this->Run([&] { return this->ValueCacheValid(); });
   }
 };
 

@@ -108,8 +108,8 @@ std::optional<Formula::NameMeaning> FormulaInputs::ResolveSuffix(std::string_vie
   return meaning;
 }
 
-Formula::Program FormulaInputs::Compile(LoadContext& context, const Node& owner, std::string_view formula,
-                                        Formula::Mode mode, const char* extra) {
+Formula::Program FormulaInputs::Compile(LoadContext& context, ElementId element, ptrdiff_t sourceOffset,
+                                        std::string_view formula, Formula::Mode mode, const char* extra) {
   Formula::Definitions definitions = definitions_;
   // The variables named by pVariable keep their order; indices go through the bindings.
   definitions.variables.clear();
@@ -126,7 +126,7 @@ Formula::Program FormulaInputs::Compile(LoadContext& context, const Node& owner,
     context.Map().formulaScratch_.Reserve(program);
     return program;
   } catch (const Exception& error) {
-    context.FailNode(owner, error.GetErrorMessage());
+    context.FailAt(element, sourceOffset, error.GetErrorMessage());
   }
 }
 

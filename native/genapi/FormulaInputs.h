@@ -34,10 +34,11 @@ class FormulaInputs {
  public:
   // Takes pVariable, Constant and Expression; false for other elements.
   bool Configure(const XmlElement& element, LoadContext& context);
-  // Compiles a formula; extra names a variable the caller supplies itself
-  // (TO or FROM). Errors name the node.
-  Formula::Program Compile(LoadContext& context, const Node& owner, std::string_view formula, Formula::Mode mode,
-                           const char* extra);
+  // Compiles a formula, the text of the element that starts at sourceOffset;
+  // extra names a variable the caller supplies itself (TO or FROM). Errors are
+  // faults of that element.
+  Formula::Program Compile(LoadContext& context, ElementId element, ptrdiff_t sourceOffset, std::string_view formula,
+                           Formula::Mode mode, const char* extra);
   const std::vector<VariableBinding>& Bindings() const { return bindings_; }
 
  private:

@@ -7,13 +7,25 @@
 #include "genapi/EnumTexts.h"
 #include "genapi/Node.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Kestravon::GenApi::Detail {
 
 class NodeMapImpl;
 class Loader;
+
+// A fault in the description of the node being loaded, raised by
+// LoadContext::Fail and caught by the loader, which decides what it does to
+// the node (the second column of Elements.def).
+struct NodeFault {
+  ElementId element;
+  bool wholeNode;       // a fault of the node as a whole (a required element missing, say)
+  size_t line;          // of the element, or of the node
+  std::string message;  // what is wrong, without node, element and line
+};
 
 class LoadContext {
  public:
@@ -42,10 +54,14 @@ class LoadContext {
   const char* StoreText(const XmlElement& element);
   const char* StoreText(std::string_view utf8);
 
-  // GENICAM_ERR_PROPERTY naming the node, the element and its line.
+  // A fault of the element (NodeFault).
   [[noreturn]] void Fail(const XmlElement& element, std::string_view message) const;
-  // GENICAM_ERR_PROPERTY naming the node.
+  [[noreturn]] void FailAt(ElementId element, ptrdiff_t sourceOffset, std::string_view message) const;
+  // A fault of the node as a whole (NodeFault).
   [[noreturn]] void FailNode(const Node& node, std::string_view message) const;
+  // A deviation that the node works around as GenICam consumers do: logged
+  // and listed, the node stays usable.
+  void Accept(const XmlElement& element, std::string_view message);
 
  private:
   Loader& loader_;

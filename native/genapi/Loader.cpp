@@ -58,12 +58,17 @@ uint16_t ParseVersionPart(pugi::xml_node root, const char* attribute) {
 
 }  // namespace
 
-Loader::Loader(NodeMapImpl& map) : map_(map), context_(*this) {}
+Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(options), context_(*this) {}
 
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
-  const size_t end = std::min(buffer_.size(), static_cast<size_t>(offset));
-  return 1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(end), '\n'));
+  if (lineStarts_.empty()) {
+    lineStarts_.push_back(0);
+    for (size_t at = buffer_.find('\n'); at != std::string::npos; at = buffer_.find('\n', at + 1))
+      lineStarts_.push_back(at + 1);
+  }
+  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset));
+  return static_cast<size_t>(after - lineStarts_.begin());
 }
 
 std::string Loader::Where(pugi::xml_node element) const {
@@ -84,6 +89,79 @@ void Loader::LogOnce(const std::string& key, const std::string& message) {
 }
 
 void Loader::Load(std::string buffer, bool utf8) {
+  try {
+    LoadDocument(std::move(buffer), utf8);
+  } catch (const NodeFault& fault) {
+    // Raised where no node was being loaded: the file is at fault.
+    Report();
+    KESTRAVON_THROW(GENICAM_ERR_PROPERTY, fault.message.c_str());
+  } catch (...) {
+    Report();
+    throw;
+  }
+  Report();
+  if (options_.strict && !deviations_.empty()) {
+    std::string message = "The description departs from the schema in " + std::to_string(deviations_.size()) +
+                          (deviations_.size() == 1 ? " place:" : " places:");
+    for (const LoadDeviation& deviation : deviations_) message += "\n" + deviation.Message.str();
+    KESTRAVON_THROW(GENICAM_ERR_PROPERTY, message.c_str());
+  }
+}
+
+void Loader::Report() {
+  std::stable_sort(deviations_.begin(), deviations_.end(),
+                   [](const LoadDeviation& a, const LoadDeviation& b) { return a.Line < b.Line; });
+  if (unlisted_ != 0) {
+    LoadDeviation more;
+    more.Message = GenICam::gcstring(std::to_string(unlisted_) + " more deviations are not listed");
+    Kestravon::Detail::Log(LOG_LEVEL_WARN, "[GenApi::Loader] " + more.Message.str());
+    deviations_.push_back(std::move(more));
+    unlisted_ = 0;
+  }
+  if (options_.deviations) *options_.deviations = deviations_;
+}
+
+void Loader::Deviate(const Node* node, std::string_view element, size_t line, const std::string& what) {
+  if (deviations_.size() >= Limits::kMaxListedDeviations) {
+    ++unlisted_;
+    return;
+  }
+  LoadDeviation deviation;
+  const std::string name = node ? NameOf(node) : std::string();
+  const std::string elementName = ToAnsi(element);
+  std::string text = name.empty() ? std::string() : name + ": ";
+  text += "<" + elementName + "> at line " + std::to_string(line) + ": " + what;
+  Kestravon::Detail::Log(LOG_LEVEL_WARN, "[GenApi::Loader] " + text);
+  deviation.NodeName = GenICam::gcstring(name);
+  deviation.ElementName = GenICam::gcstring(elementName);
+  deviation.Line = static_cast<uint32_t>(line);
+  deviation.Message = GenICam::gcstring(std::move(text));
+  deviations_.push_back(std::move(deviation));
+}
+
+std::string Loader::NameOf(const Node* node) const {
+  const auto owner = ownerOf_.find(node);
+  return owner != ownerOf_.end() ? NameOf(owner->second) : std::string(node->Name());
+}
+
+void Loader::Tolerate(Node* node, const NodeFault& fault) {
+  const std::string element = fault.wholeNode ? node->KindName() : ElementName(fault.element);
+  if (!fault.wholeNode && FaultTakesDefault(fault.element)) {
+    Deviate(node, element, fault.line, fault.message + "; the element takes its default");
+    return;
+  }
+  Deviate(node, element, fault.line, fault.message + "; the node cannot be used");
+  MarkUnusable(node, "<" + element + "> at line " + std::to_string(fault.line) + ": " + fault.message);
+}
+
+void Loader::MarkUnusable(Node* node, std::string text) {
+  // The first fault of a node is the one it reports when used.
+  if (node->faulted_) return;
+  node->faulted_ = true;
+  map_.faults_.emplace(node, NodeMapImpl::Fault{node, std::move(text)});
+}
+
+void Loader::LoadDocument(std::string buffer, bool utf8) {
   if (buffer.size() > Limits::kMaxXmlBytes)
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
   buffer_ = std::move(buffer);
@@ -107,18 +185,13 @@ void Loader::Load(std::string buffer, bool utf8) {
   ReadDeviceInformation(root);
   CreateNodes(root);
   for (const PlanItem& item : plan_) ConfigureNode(item);
-  for (auto& node : map_.nodes_) {
-    current_ = node.get();
-    node->Finish(context_);
-  }
+  for (auto& node : map_.nodes_) FinishNode(node.get());
   // Inline nodes made while configuring finish too; Finish may make none.
-  for (size_t i = 0; i < map_.hidden_.size(); ++i) {
-    current_ = map_.hidden_[i].get();
-    current_->Finish(context_);
-  }
+  for (size_t i = 0; i < map_.hidden_.size(); ++i) FinishNode(map_.hidden_[i].get());
   current_ = nullptr;
   BuildGraph();
   RefuseCycles();
+  SpreadFaults();
   ComputeCaching();
   map_.formulaScratch_.Allocate();
   map_.loaded_ = true;
@@ -174,15 +247,28 @@ void Loader::CreateNodes(pugi::xml_node root) {
       CreateStructEntries(element);
       continue;
     }
+    if (kind == "Extension") continue;
     Node* node = CreateNode(element, kind);
     if (node && kind == "Enumeration") CreateEnumEntries(node, element);
+    if (node) CreateInlineNodes(element);
+  }
+}
+
+void Loader::CreateInlineNodes(pugi::xml_node element) {
+  for (pugi::xml_node child : element.children("IntSwissKnife")) {
+    const std::string_view name = child.attribute("Name").value();
+    if (name.empty()) continue;
+    Node* node = NewNode("IntSwissKnife", StoreAnsi(name), child);
+    AddToIndex(node, child, "Node");
+    inlineOf_[child.internal_object()] = node;
+    plan_.push_back({node, child, {}});
   }
 }
 
 Node* Loader::NewNode(std::string_view kind, const char* name, pugi::xml_node element) {
   const KindRow* row = FindKind(kind);
   if (row == nullptr) {
-    LogOnce("kind:" + std::string(kind), "Skipped elements of unknown node kind <" + ToAnsi(kind) + ">");
+    Deviate(nullptr, kind, LineOf(element), "unknown node kind; the element is skipped");
     return nullptr;
   }
   Node* node;
@@ -209,12 +295,9 @@ void Loader::AddToIndex(Node* node, pugi::xml_node element, const std::string& w
 
 Node* Loader::CreateNode(pugi::xml_node element, std::string_view kind) {
   const std::string_view name = element.attribute("Name").value();
-  if (name.empty()) {
-    if (!FindKind(kind)) {
-      LogOnce("kind:" + std::string(kind), "Skipped elements of unknown node kind <" + ToAnsi(kind) + ">");
-      return nullptr;
-    }
-    Fail(element, "The node has no Name");
+  if (name.empty() && FindKind(kind)) {
+    Deviate(nullptr, kind, LineOf(element), "the node has no Name; it is skipped");
+    return nullptr;
   }
   Node* node = NewNode(kind, StoreAnsi(name), element);
   if (!node) return nullptr;
@@ -226,7 +309,10 @@ Node* Loader::CreateNode(pugi::xml_node element, std::string_view kind) {
 void Loader::CreateEnumEntries(Node* enumeration, pugi::xml_node element) {
   for (pugi::xml_node child : element.children("EnumEntry")) {
     const std::string name = ToAnsi(child.attribute("Name").value());
-    if (name.empty()) Fail(child, "The enumeration entry has no Name");
+    if (name.empty()) {
+      Deviate(enumeration, "EnumEntry", LineOf(child), "the entry has no Name; it is skipped");
+      continue;
+    }
     const char* symbolic = map_.arena_.Store(name);
     const char* nodeName = map_.arena_.Store("EnumEntry_" + std::string(enumeration->Name()) + "_" + name);
     Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
@@ -242,12 +328,16 @@ void Loader::CreateStructEntries(pugi::xml_node structReg) {
   std::vector<Node*> group;
   for (pugi::xml_node child : structReg.children("StructEntry")) {
     const std::string_view name = child.attribute("Name").value();
-    if (name.empty()) Fail(child, "The struct entry has no Name");
+    if (name.empty()) {
+      Deviate(nullptr, "StructEntry", LineOf(child), "the entry has no Name; it is skipped");
+      continue;
+    }
     Node* node = NewNode("MaskedIntReg", StoreAnsi(name), child);
     AddToIndex(node, child, "Node");
     plan_.push_back({node, child, structReg});
     group.push_back(node);
   }
+  CreateInlineNodes(structReg);
   if (group.size() > 1) structGroups_.push_back(std::move(group));
 }
 
@@ -343,8 +433,11 @@ void Loader::ConfigureNode(const PlanItem& item) {
     if (!id) continue;
     if (*id == ElementId::NameSpace) {
       const auto space = ParseEnumText(EnumTable::NameSpace, attribute.value());
-      if (!space) Fail(item.element, std::string("Unknown NameSpace '") + ToAnsi(attribute.value()) + "'");
-      item.node->SetNameSpace(static_cast<ENameSpace>(*space));
+      if (space)
+        item.node->SetNameSpace(static_cast<ENameSpace>(*space));
+      else
+        Deviate(item.node, ToAnsi(item.element.name()), LineOf(item.element),
+                "'" + ToAnsi(attribute.value()) + "' is not a valid NameSpace; the attribute takes its default");
     }
     records_.push_back({*id, StoreAnsi(attribute.value()), ""});
   }
@@ -362,14 +455,19 @@ void Loader::ConfigureChildren(Node* node, pugi::xml_node parent, bool shared) {
     if (name == "Extension") continue;
     const auto id = FindElement(name);
     if (!id) {
-      LogOnce(std::string(node->KindName()) + ":" + std::string(name),
-              "Ignored unknown element <" + ToAnsi(name) + "> of " + node->KindName() + " nodes");
+      Deviate(node, name, LineOf(child), "unknown element; it is ignored");
       continue;
     }
     // The entries of an enumeration are nodes of their own; the element links them.
     const XmlElement e = MakeElement(child, *id);
     currentChild_ = child;
-    if (!node->Configure(e, context_))
+    bool used = true;
+    try {
+      used = node->Configure(e, context_);
+    } catch (const NodeFault& fault) {
+      Tolerate(node, fault);
+    }
+    if (!used)
       LogOnce(std::string(node->KindName()) + ":" + std::string(name),
               "Ignored element <" + ToAnsi(name) + "> of " + node->KindName() + " nodes");
     if (*id == ElementId::EnumEntry || *id == ElementId::IntSwissKnife) continue;
@@ -378,6 +476,18 @@ void Loader::ConfigureChildren(Node* node, pugi::xml_node parent, bool shared) {
                                        : !e.offset.empty() ? e.offset
                                                            : e.pOffset;
     records_.push_back({*id, StoreAnsi(e.text), attribute.empty() ? "" : StoreAnsi(attribute)});
+  }
+}
+
+void Loader::FinishNode(Node* node) {
+  // A node already unusable is not checked for completeness: what it lacks
+  // follows from the fault it has.
+  if (node->faulted_) return;
+  current_ = node;
+  try {
+    node->Finish(context_);
+  } catch (const NodeFault& fault) {
+    Tolerate(node, fault);
   }
 }
 
@@ -391,12 +501,17 @@ void Loader::StoreRecords(Node* node) {
 }
 
 Node* Loader::BuildInlineSwissKnife(pugi::xml_node element) {
+  // One node per element: a named one made in pass one, and one that the
+  // entries of a StructReg share.
+  if (const auto found = inlineOf_.find(element.internal_object()); found != inlineOf_.end()) return found->second;
   Node* owner = current_;
   const std::string name = std::string(owner->Name()) + "_IntSwissKnife_" + std::to_string(++inlineCount_);
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
   knife->hidden_ = true;
   elementOf_[knife] = element;
+  inlineOf_[element.internal_object()] = knife;
+  ownerOf_[knife] = owner;
   // The knife's own elements; the owner's records and position are restored after.
   std::vector<Record> saved = std::move(records_);
   records_.clear();
@@ -468,6 +583,39 @@ bool FollowedLink(uint16_t kinds) {
 }
 
 }  // namespace
+
+void Loader::SpreadFaults() {
+  if (map_.faults_.empty()) return;
+  // A node fails when one it reads, writes or is governed by fails; a category
+  // still lists an unusable feature, and invalidators and selections read
+  // nothing.
+  constexpr uint16_t kUses = kLinkRead | kLinkWrite | kLinkValue | kLinkPredicate | kLinkRange | kLinkPort | kLinkEntry;
+  std::vector<std::vector<Node*>> users(map_.nodes_.size() + map_.hidden_.size());
+  for (const PendingLink& link : links_)
+    if ((link.kinds & kUses) != 0 && (link.kinds & kLinkFeature) == 0)
+      users[link.target->ordinal_].push_back(link.owner);
+  std::vector<Node*> work;
+  for (auto& node : map_.nodes_)
+    if (node->faulted_) work.push_back(node.get());
+  for (auto& node : map_.hidden_)
+    if (node->faulted_) work.push_back(node.get());
+  while (!work.empty()) {
+    Node* node = work.back();
+    work.pop_back();
+    const NodeMapImpl::Fault& from = map_.faults_.at(node);
+    // A faulty formula inside a register is the register's own fault.
+    const bool inner = node->hidden_ && from.cause == node;
+    const Node* cause = from.cause;
+    const std::string text = inner ? from.text : std::string();
+    for (Node* user : users[node->ordinal_]) {
+      if (user->faulted_) continue;
+      user->faulted_ = true;
+      map_.faults_.emplace(user, NodeMapImpl::Fault{inner ? user : cause, text});
+      work.push_back(user);
+    }
+  }
+  std::erase_if(map_.pollers_, [](const Poller& poller) { return poller.node->faulted_; });
+}
 
 void Loader::RefuseCycles() {
   // Depth first with an explicit stack; a link to a node still on the stack
@@ -573,8 +721,13 @@ Node* LoadContext::ResolveName(const XmlElement& element, std::string_view name,
   const auto it = loader_.map_.index_.find(ansi);
   if (it == loader_.map_.index_.end()) Fail(element, "Unknown node '" + ansi + "'");
   Node* target = it->second;
-  if ((target->Caps() & caps) == 0)
-    Fail(element, "'" + ansi + "' is a " + target->KindName() + " node, which cannot be used here");
+  if ((target->Caps() & caps) == 0) {
+    // Where an integer is wanted, a float is read through its integer view.
+    if ((caps & kCapInteger) == 0 || (target->Caps() & kCapFloat) == 0)
+      Fail(element, "'" + ansi + "' is a " + target->KindName() + " node, which cannot be used here");
+    Accept(element, "'" + ansi + "' is a " + target->KindName() +
+                        " node, whose value is a float; it is read as an integer, rounded to the nearest");
+  }
   LinkTo(target, linkKinds);
   return target;
 }
@@ -624,19 +777,22 @@ const char* Loader::StoreAnsi(std::string_view utf8) {
 }
 
 void LoadContext::Fail(const XmlElement& element, std::string_view message) const {
-  const Node* node = loader_.current_;
-  std::string text = node ? std::string(node->Name()) + ": " : std::string();
-  text += "<" + std::string(ElementName(element.id)) + "> at line " +
-          std::to_string(loader_.LineOf(element.sourceOffset)) + ": " + std::string(message);
-  KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
+  FailAt(element.id, element.sourceOffset, message);
+}
+
+void LoadContext::FailAt(ElementId element, ptrdiff_t sourceOffset, std::string_view message) const {
+  throw NodeFault{element, false, loader_.LineOf(sourceOffset), std::string(message)};
 }
 
 void LoadContext::FailNode(const Node& node, std::string_view message) const {
   const auto it = loader_.elementOf_.find(&node);
-  std::string text = std::string(node.Name()) + ": ";
-  if (it != loader_.elementOf_.end()) text += loader_.Where(it->second) + ": ";
-  text += message;
-  KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
+  throw NodeFault{ElementId::Count, true, it != loader_.elementOf_.end() ? loader_.LineOf(it->second) : 0,
+                  std::string(message)};
+}
+
+void LoadContext::Accept(const XmlElement& element, std::string_view message) {
+  loader_.Deviate(loader_.current_, ElementName(element.id), loader_.LineOf(element.sourceOffset),
+                  std::string(message));
 }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -1,11 +1,21 @@
 #pragma once
 // Builds a node map from the bytes of a description file.
 //
-// Pass one walks the document (groups flattened, enumeration entries and the
-// entries of StructRegs made into nodes of their own) and creates every node
-// under its name. Pass two hands each node its elements, so references are
-// resolved and type-checked at once. Then every node finishes (checks what
-// it requires) and the link graph is built.
+// Pass one walks the document (groups flattened, enumeration entries, the
+// entries of StructRegs and named formulas inside registers made into nodes of
+// their own) and creates every node under its name. Pass two hands each node
+// its elements, so references are resolved and type-checked at once. Then
+// every node finishes (checks what it requires) and the link graph is built.
+//
+// A fault in one node's description (NodeFault) is tolerated: the loader logs
+// and lists it as a deviation, and either the element takes its default or the
+// node is marked unusable (Elements.def says which); after the graph is built,
+// every node that reads an unusable one is marked too. A strict load fails at
+// the end if there was any deviation. What leaves the whole file unusable
+// (not XML, no RegisterDescription, duplicate names, a cycle, a limit) is an
+// exception at once.
+
+#include <Kestravon/GenApi/NodeMap.h>
 
 #include "genapi/Element.h"
 #include "genapi/LoadContext.h"
@@ -26,9 +36,14 @@ namespace Kestravon::GenApi::Detail {
 class NodeMapImpl;
 class Node;
 
+struct LoadOptions {
+  bool strict = false;
+  LoadDeviationList_t* deviations = nullptr;  // receives the deviations, also when the load fails
+};
+
 class Loader {
  public:
-  explicit Loader(NodeMapImpl& map);
+  explicit Loader(NodeMapImpl& map, LoadOptions options = {});
 
   // The buffer is parsed in place; utf8 forces UTF-8, otherwise the encoding
   // is detected as XML prescribes.
@@ -53,16 +68,20 @@ class Loader {
     const char* attribute;  // likewise
   };
 
+  void LoadDocument(std::string buffer, bool utf8);
   void CheckDepth(const pugi::xml_document& document);
   void ReadDeviceInformation(pugi::xml_node root);
   void CreateNodes(pugi::xml_node root);
   Node* CreateNode(pugi::xml_node element, std::string_view kind);
   Node* NewNode(std::string_view kind, const char* name, pugi::xml_node element);
+  // Named IntSwissKnife elements inside the node's element are nodes too.
+  void CreateInlineNodes(pugi::xml_node element);
   void AddToIndex(Node* node, pugi::xml_node element, const std::string& what);
   void CreateEnumEntries(Node* enumeration, pugi::xml_node element);
   void CreateStructEntries(pugi::xml_node structReg);
   void ConfigureNode(const PlanItem& item);
   void ConfigureChildren(Node* node, pugi::xml_node parent, bool shared);
+  void FinishNode(Node* node);
   XmlElement MakeElement(pugi::xml_node child, ElementId id);
   // All text and CDATA pieces of the element, joined.
   std::string_view TextOf(pugi::xml_node element);
@@ -78,18 +97,32 @@ class Loader {
   // A file whose nodes refer to each other in a cycle cannot be used: reading
   // or walking them never ends.
   void RefuseCycles();
+  // Marks every node that reads an unusable node unusable too.
+  void SpreadFaults();
   void ComputeCaching();
   bool ValueCacheable(Node* node, uint32_t depth);
   bool AccessCacheable(Node* node, uint32_t depth);
   size_t LineOf(ptrdiff_t offset) const;
+  size_t LineOf(pugi::xml_node element) const { return LineOf(element.offset_debug()); }
   std::string Where(pugi::xml_node element) const;
+  // Deviations: each one logged and listed; node may be null.
+  void Deviate(const Node* node, std::string_view element, size_t line, const std::string& what);
+  void Tolerate(Node* node, const NodeFault& fault);
+  void MarkUnusable(Node* node, std::string text);
+  void Report();
+  // A hidden node is named by the node whose element holds it.
+  std::string NameOf(const Node* node) const;
   // A Windows-1252 copy of UTF-8 text in the map's arena.
   const char* StoreAnsi(std::string_view utf8);
   void LogOnce(const std::string& key, const std::string& message);
   [[noreturn]] void Fail(pugi::xml_node element, const std::string& message) const;
 
   NodeMapImpl& map_;
+  LoadOptions options_;
   LoadContext context_;
+  LoadDeviationList_t deviations_;
+  size_t unlisted_ = 0;
+  mutable std::vector<size_t> lineStarts_;  // offsets of the lines of buffer_, made on first use
   std::string buffer_;
   bool sameBuffer_ = false;
   std::deque<std::string> joined_;  // texts of more than one piece, for the load
@@ -97,6 +130,8 @@ class Loader {
   std::vector<PendingLink> links_;
   std::vector<std::vector<Node*>> structGroups_;
   std::unordered_map<const void*, Node*> entryOf_;
+  std::unordered_map<const void*, Node*> inlineOf_;  // IntSwissKnife elements inside registers
+  std::unordered_map<const Node*, Node*> ownerOf_;   // of hidden nodes
   std::unordered_map<const Node*, pugi::xml_node> elementOf_;
   std::vector<Record> records_;
   std::unordered_set<std::string> logged_;

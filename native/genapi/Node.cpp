@@ -301,7 +301,15 @@ bool Node::DeregisterCallback(CallbackHandleType hCallback) {
 }
 
 EAccessMode Node::GetAccessMode() const {
-  return map_->Run([&] { return const_cast<Node*>(this)->Access(); });
+  return Run([&] { return const_cast<Node*>(this)->Access(); });
+}
+
+void Node::ThrowUnusable() const {
+  const NodeMapImpl::Fault& fault = map_->faults_.at(this);
+  std::string message = "The node cannot be used: ";
+  if (fault.cause != this) message += "it depends on " + std::string(fault.cause->Name()) + ", which cannot be used: ";
+  message += map_->faults_.at(fault.cause).text;
+  GENAPI_THROW(this, GENICAM_ERR_PROPERTY, message);
 }
 
 EAccessMode Node::Access() {
@@ -366,20 +374,58 @@ void Node::CheckWritable() {
 
 // ---- Default value operations.
 
-int64_t Node::ReadInt(bool, bool) {
-  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+// The integer view of a float node, for the nodes that name one where an
+// integer is wanted (the loader accepts that with a warning): the value
+// rounded to the nearest integer, halves away from zero, as a float written
+// to an integer node is; the range shrunk to the integers inside it; the
+// increment 1, or the float's own where that is a whole number. A value
+// outside the int64 range, or not a number, does not fit.
+namespace {
+
+constexpr double kInt64End = 9223372036854775808.0;  // 2^63
+
+int64_t Saturate(double value) {
+  if (!(value > -kInt64End)) return INT64_MIN;  // NaN too
+  if (value >= kInt64End) return INT64_MAX;
+  return static_cast<int64_t>(value);
 }
-void Node::WriteInt(int64_t, bool) {
-  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+
+}  // namespace
+
+int64_t Node::ReadInt(bool verify, bool ignoreCache) {
+  if (!(caps_ & kCapFloat))
+    GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  const double value = ReadFloat(verify, ignoreCache);
+  const double rounded = std::round(value);
+  if (!(rounded >= -kInt64End && rounded < kInt64End))
+    GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE, "Value " + std::to_string(value) + " does not fit an integer");
+  return static_cast<int64_t>(rounded);
 }
+
+void Node::WriteInt(int64_t value, bool verify) {
+  if (!(caps_ & kCapFloat))
+    GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  WriteFloat(static_cast<double>(value), verify);
+}
+
 int64_t Node::IntMin() {
-  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  if (!(caps_ & kCapFloat))
+    GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  return Saturate(std::ceil(FloatMin()));
 }
+
 int64_t Node::IntMax() {
-  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  if (!(caps_ & kCapFloat))
+    GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  return Saturate(std::floor(FloatMax()));
 }
+
 int64_t Node::IntInc() {
-  GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  if (!(caps_ & kCapFloat))
+    GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no integer value");
+  if (!FloatHasInc()) return 1;
+  const double inc = FloatInc();
+  return inc >= 1 && inc < kInt64End && inc == std::floor(inc) ? static_cast<int64_t>(inc) : 1;
 }
 
 double Node::ReadFloat(bool verify, bool ignoreCache) {
@@ -392,7 +438,7 @@ void Node::WriteFloat(double value, bool verify) {
     GENAPI_THROW(this, GENICAM_ERR_DYNAMIC_CAST, std::string(KindName()) + " has no floating-point value");
   // Round to the nearest integer; out of the int64 range is out of range.
   const double rounded = std::round(value);
-  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+  if (!(rounded >= -kInt64End && rounded < kInt64End))
     GENAPI_THROW(this, GENICAM_ERR_OUT_OF_RANGE, "Value " + std::to_string(value) + " does not fit an integer");
   WriteInt(static_cast<int64_t>(rounded), verify);
 }

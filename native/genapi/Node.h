@@ -131,7 +131,8 @@ class Node : public virtual INode {
   void SetNameSpace(ENameSpace nameSpace) { standard_ = nameSpace == Standard; }
 
   // Values, with the map's lock held. The defaults fail with
-  // GENICAM_ERR_DYNAMIC_CAST; the float forms of integer nodes convert.
+  // GENICAM_ERR_DYNAMIC_CAST; the float forms of integer nodes convert, and so
+  // do the integer forms of float nodes (IntegerView).
   virtual int64_t ReadInt(bool verify, bool ignoreCache);
   virtual void WriteInt(int64_t value, bool verify);
   virtual int64_t IntMin();
@@ -158,6 +159,14 @@ class Node : public virtual INode {
   // The list of valid values (ValidValueSet), ascending; nullptr for none.
   virtual const std::vector<int64_t>* ValidValues() const { return nullptr; }
   void VerifyFloat(double value);
+
+  // Runs one public operation of the node as one map operation
+  // (NodeMapImpl::Run); a node that cannot be used, because its description or
+  // that of a node it reads is faulty, fails instead with GENICAM_ERR_PROPERTY
+  // naming the fault.
+  template <class F>
+  decltype(auto) Run(F&& operation) const;
+  bool Unusable() const { return faulted_; }
 
   // Access mode, with the map's lock held; cached where that is safe.
   EAccessMode Access();
@@ -213,6 +222,7 @@ class Node : public virtual INode {
 
  private:
   EAccessMode ComputeAccess();
+  [[noreturn]] void ThrowUnusable() const;
   void LinkedNodes(uint16_t kinds, NodeList_t& out) const;
 
   static constexpr uint8_t kNoAccessCache = 0xFF;
@@ -227,6 +237,7 @@ class Node : public virtual INode {
   bool standard_ = false;
   bool streamable_ = false;
   bool deprecated_ = false;
+  bool faulted_ = false;  // set by the loader (NodeMapImpl::faults_)
 };
 
 // RW and RO give RO, RO and WO give NA, NI and NA absorb the rest.

@@ -73,23 +73,25 @@ NodeMap::~NodeMap() = default;
 
 namespace {
 
-// Runs one load; a failed one leaves a fresh, empty map behind.
+// Runs one load; a failed one leaves a fresh, empty map behind. The
+// deviations it met are kept either way.
 template <class F>
-void LoadOnce(std::unique_ptr<Detail::NodeMapImpl>& impl, INodeMap& outer, F&& load) {
+void LoadOnce(std::unique_ptr<Detail::NodeMapImpl>& impl, INodeMap& outer, const Detail::LoadOptions& options,
+              F&& load) {
   if (impl->Loaded()) KESTRAVON_THROW(GENICAM_ERR_LOGICAL, "The node map has been loaded already");
+  options.deviations->clear();
   try {
-    load(*impl);
+    load(Detail::Loader(*impl, options));
   } catch (...) {
     impl = std::make_unique<Detail::NodeMapImpl>(outer, impl->DeviceName());
     throw;
   }
 }
 
-void LoadBytes(Detail::NodeMapImpl& impl, const void* data, size_t size) {
+void LoadBytes(Detail::Loader&& loader, const void* data, size_t size) {
   if (data == nullptr && size != 0) KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "Null buffer");
   if (size > Limits::kMaxXmlBytes)
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
-  Detail::Loader loader(impl);
   if (Detail::LooksLikeZip(data, size))
     loader.Load(Detail::ExtractXmlFromZip(data, size), false);
   else
@@ -99,33 +101,37 @@ void LoadBytes(Detail::NodeMapImpl& impl, const void* data, size_t size) {
 }  // namespace
 
 void NodeMap::LoadXMLFromFile(const GenICam::gcstring& FileName) {
-  LoadOnce(impl_, *this, [&](Detail::NodeMapImpl& impl) {
+  LoadOnce(impl_, *this, {strict_, &deviations_}, [&](Detail::Loader&& loader) {
     const std::string data = ReadWholeFile(FileName);
-    LoadBytes(impl, data.data(), data.size());
+    LoadBytes(std::move(loader), data.data(), data.size());
   });
 }
 
 void NodeMap::LoadXMLFromString(const GenICam::gcstring& XMLData) {
-  LoadOnce(impl_, *this,
-           [&](Detail::NodeMapImpl& impl) { Detail::Loader(impl).Load(CodePage::AnsiToUtf8(XMLData.str()), true); });
+  LoadOnce(impl_, *this, {strict_, &deviations_},
+           [&](Detail::Loader&& loader) { loader.Load(CodePage::AnsiToUtf8(XMLData.str()), true); });
 }
 
 void NodeMap::LoadXMLFromBuffer(const void* pData, size_t Size) {
-  LoadOnce(impl_, *this, [&](Detail::NodeMapImpl& impl) { LoadBytes(impl, pData, Size); });
+  LoadOnce(impl_, *this, {strict_, &deviations_},
+           [&](Detail::Loader&& loader) { LoadBytes(std::move(loader), pData, Size); });
 }
 
 void NodeMap::LoadXMLFromZIPFile(const GenICam::gcstring& ZipFileName) {
-  LoadOnce(impl_, *this, [&](Detail::NodeMapImpl& impl) {
+  LoadOnce(impl_, *this, {strict_, &deviations_}, [&](Detail::Loader&& loader) {
     const std::string data = ReadWholeFile(ZipFileName);
-    Detail::Loader(impl).Load(Detail::ExtractXmlFromZip(data.data(), data.size()), false);
+    loader.Load(Detail::ExtractXmlFromZip(data.data(), data.size()), false);
   });
 }
 
 void NodeMap::LoadXMLFromZIPData(const void* pData, size_t Size) {
-  LoadOnce(impl_, *this, [&](Detail::NodeMapImpl& impl) {
-    Detail::Loader(impl).Load(Detail::ExtractXmlFromZip(pData, Size), false);
-  });
+  LoadOnce(impl_, *this, {strict_, &deviations_},
+           [&](Detail::Loader&& loader) { loader.Load(Detail::ExtractXmlFromZip(pData, Size), false); });
 }
+
+void NodeMap::SetStrictLoading(bool Strict) { strict_ = Strict; }
+bool NodeMap::GetStrictLoading() const { return strict_; }
+void NodeMap::GetLoadDeviations(LoadDeviationList_t& Deviations) const { Deviations = deviations_; }
 
 void NodeMap::GetNodes(NodeList_t& Nodes) const {
   Nodes.clear();

@@ -116,6 +116,14 @@ class NodeMapImpl {
   Formula::Scratch formulaScratch_;
   DeviceInformation info_;
   bool loaded_ = false;
+  // The nodes that cannot be used, each with the node whose fault it is: itself
+  // (its description, or a formula inside it, is faulty; text says how, as
+  // "<Element> at line N: ...") or a node it reads.
+  struct Fault {
+    const Node* cause;
+    std::string text;
+  };
+  std::unordered_map<const Node*, Fault> faults_;
 
  private:
   struct Registration {
@@ -194,6 +202,14 @@ class EvalGuard {
  private:
   NodeMapImpl& map_;
 };
+
+template <class F>
+decltype(auto) Node::Run(F&& operation) const {
+  return map_->Run([&]() -> decltype(auto) {
+    if (faulted_) ThrowUnusable();
+    return operation();
+  });
+}
 
 }  // namespace Kestravon::GenApi::Detail
 

@@ -37,11 +37,11 @@ void PortNode::WritePort(const void* buffer, int64_t address, int64_t length) {
 }
 
 void PortNode::Read(void* pBuffer, int64_t Address, int64_t Length) {
-  Map().Run([&] { ReadPort(pBuffer, Address, Length); });
+  Run([&] { ReadPort(pBuffer, Address, Length); });
 }
 
 void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length) {
-  Map().Run([&] {
+  Run([&] {
     WritePort(pBuffer, Address, Length);
     // Whatever was read through the port may have changed.
     Map().Changed(this, false);

@@ -19,7 +19,7 @@ class Register final : public RegisterNode {
 
   INode* GetNode() override { return this; }
   GenICam::gcstring ToString(bool, bool IgnoreCache) override {
-    return Map().Run([&] {
+    return Run([&] {
       CheckReadable();
       int64_t length = 0;
       const uint8_t* data = Fetch(IgnoreCache, length);
@@ -27,7 +27,7 @@ class Register final : public RegisterNode {
     });
   }
   void FromString(const GenICam::gcstring& ValueStr, bool) override {
-    Map().Run([&] {
+    Run([&] {
       CheckWritable();
       const int64_t full = LengthNow();
       std::vector<uint8_t> bytes(static_cast<size_t>(full), 0);
@@ -39,7 +39,7 @@ class Register final : public RegisterNode {
     });
   }
   bool IsValueCacheValid() const override {
-    return Map().Run([&] { return ValueCacheValid(); });
+    return Run([&] { return ValueCacheValid(); });
   }
 };
 

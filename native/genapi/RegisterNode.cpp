@@ -164,7 +164,7 @@ void RegisterNode::StorePart(const uint8_t* data, int64_t length) {
 }
 
 void RegisterNode::Set(const uint8_t* pBuffer, int64_t Length, bool) {
-  Map().Run([&] {
+  Run([&] {
     CheckWritable();
     const int64_t full = LengthNow();
     if (pBuffer == nullptr) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "Null buffer");
@@ -179,7 +179,7 @@ void RegisterNode::Set(const uint8_t* pBuffer, int64_t Length, bool) {
 }
 
 void RegisterNode::Get(uint8_t* pBuffer, int64_t Length, bool, bool IgnoreCache) {
-  Map().Run([&] {
+  Run([&] {
     CheckReadable();
     if (pBuffer == nullptr) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "Null buffer");
     int64_t full = 0;
@@ -192,11 +192,11 @@ void RegisterNode::Get(uint8_t* pBuffer, int64_t Length, bool, bool IgnoreCache)
 }
 
 int64_t RegisterNode::GetLength() {
-  return Map().Run([&] { return LengthNow(); });
+  return Run([&] { return LengthNow(); });
 }
 
 int64_t RegisterNode::GetAddress() {
-  return Map().Run([&] { return AddressNow(); });
+  return Run([&] { return AddressNow(); });
 }
 
 }  // namespace Kestravon::GenApi::Detail

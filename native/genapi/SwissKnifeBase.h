@@ -23,13 +23,14 @@ class SwissKnifeBase : public Face {
     if (inputs_.Configure(e, context)) return true;
     if (e.id == ElementId::Formula) {
       formula_ = context.StoreText(e.text);
+      formulaAt_ = e.sourceOffset;
       return true;
     }
     return Node::Configure(e, context);
   }
   void Finish(LoadContext& context) override {
     if (!formula_) context.FailNode(*this, "The node needs a Formula");
-    program_ = inputs_.Compile(context, *this, formula_, kMode, nullptr);
+    program_ = inputs_.Compile(context, ElementId::Formula, formulaAt_, formula_, kMode, nullptr);
   }
   void DropValueCache() override { cacheValid_ = false; }
   bool ValueCacheValid() const override { return cacheValid_; }
@@ -52,6 +53,7 @@ class SwissKnifeBase : public Face {
   FormulaInputs inputs_;
   Formula::Program program_;
   const char* formula_ = nullptr;
+  ptrdiff_t formulaAt_ = 0;
   T cached_ = 0;
   bool cacheValid_ = false;
 };

@@ -3,5 +3,17 @@
 target_link_libraries(object_tests PRIVATE CPPLogger_static)
 target_sources(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logging/LoggingTestSupport.cpp)
 target_include_directories(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logging)
+# The image save tests read every file back with its codec library, through
+# the readers of the native save tests.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(TIFF REQUIRED)
+find_package(OpenCV REQUIRED COMPONENTS core imgcodecs)
+pkg_check_modules(KESTRAVON_OBJECT_TEST_OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
+target_sources(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/native/image/save/DecodedImage.cpp)
+target_include_directories(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/native/image/save)
+target_include_directories(object_tests SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+target_link_libraries(object_tests PRIVATE PNG::PNG JPEG::JPEG TIFF::TIFF PkgConfig::KESTRAVON_OBJECT_TEST_OPENJPEG
+  opencv_core opencv_imgcodecs)
 # The camera feature binding is internal to the library.
 target_include_directories(object_tests PRIVATE ${PROJECT_SOURCE_DIR}/KestravonNET/src)

@@ -7,11 +7,13 @@
 #include <KestravonNET/Error.h>
 #include <KestravonNET/FeatureEnums.h>
 #include <KestravonNET/GenApi/GenApi.h>
+#include <KestravonNET/IManagedImage.h>
 #include <KestravonNET/IManagedSystem.h>
 #include <KestravonNET/ImageEnums.h>
 #include <KestravonNET/ImageFileOptions.h>
 #include <KestravonNET/KestravonException.h>
 #include <KestravonNET/LibraryVersion.h>
+#include <KestravonNET/ManagedImage.h>
 #include <KestravonNET/ManagedLogEventCallback.h>
 #include <KestravonNET/ManagedLoggingEvent.h>
 #include <KestravonNET/ManagedLoggingEventData.h>

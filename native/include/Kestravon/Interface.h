@@ -19,11 +19,11 @@ class INodeMap;
 
 namespace Detail {
 struct InterfaceState;
-}
+struct InterfaceAccess;
+}  // namespace Detail
 
 class KESTRAVON_API Interface {
  public:
-  explicit Interface(std::shared_ptr<Detail::InterfaceState> state);
   ~Interface();
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
@@ -32,12 +32,18 @@ class KESTRAVON_API Interface {
   GenICam::gcstring GetID() const;
   GenICam::gcstring GetDisplayName() const;
 
+  // The cameras of the interface, in the producer's order; updateCameras asks
+  // the producer again (the first call always does). A device keeps its
+  // camera object across enumerations.
   CameraList GetCameras(bool updateCameras = true);
   // Asks the producer for the interface's devices again; true if the list changed.
   bool UpdateCameras();
   // The interface's transport-layer node map.
   GenApi::INodeMap& GetTLNodeMap() const;
 
+  // Arrival and removal events (IArrivalEvent, IRemovalEvent, or both as an
+  // InterfaceEvent), called on the producer's thread with the device's serial
+  // number; other kinds fail with KESTRAVON_ERR_INVALID_PARAMETER.
   void RegisterEvent(Event& event);
   void UnregisterEvent(Event& event);
 
@@ -48,9 +54,9 @@ class KESTRAVON_API Interface {
   void SendActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask, uint64_t actionTime = 0,
                          uint32_t* pResultSize = nullptr, ActionCommandResult results[] = nullptr);
 
-  const std::shared_ptr<Detail::InterfaceState>& State() const { return state_; }
-
  private:
+  friend struct Detail::InterfaceAccess;
+  explicit Interface(std::shared_ptr<Detail::InterfaceState> state);
   std::shared_ptr<Detail::InterfaceState> state_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <Kestravon/ActionCommand.h>
 #include <Kestravon/BasePtr.h>
+#include <Kestravon/Camera.h>
 #include <Kestravon/CodePage.h>
 #include <Kestravon/Error.h>
 #include <Kestravon/Event.h>

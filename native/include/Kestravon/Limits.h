@@ -11,6 +11,9 @@ inline constexpr uint64_t kMaxXmlBytes = 64ull * 1024 * 1024;
 // Element nesting of XML, and depth of node references and formulas.
 inline constexpr uint32_t kMaxNestingDepth = 256;
 inline constexpr uint32_t kMaxReferenceDepth = 256;
+// Deviations from the schema that one load lists and logs one by one; the
+// rest are counted in one last entry (they still take effect).
+inline constexpr uint32_t kMaxListedDeviations = 10000;
 // One register's length.
 inline constexpr uint64_t kMaxRegisterBytes = 16ull * 1024 * 1024;
 // Image geometry; sizes are computed in checked 64-bit arithmetic.

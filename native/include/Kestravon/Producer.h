@@ -56,7 +56,25 @@ struct KESTRAVON_API DeviceXml {
   bool zipped = false;
 };
 
+// ReadOnly opens a device for reading only; Control lets others read while
+// this host writes; Exclusive keeps every other host out.
 enum class DeviceAccess { ReadOnly, Control, Exclusive };
+
+// How chunk data is laid out behind the image data of a buffer.
+enum class ChunkLayout : uint32_t {
+  None,
+  // Chunks back to back, each followed by a big-endian trailer of its ID and
+  // length; the image data is the first chunk.
+  GigEVision,
+};
+
+// How a device event message is laid out.
+enum class EventLayout : uint32_t {
+  None,
+  // A GigE Vision EVENTDATA_CMD: the 8-byte command header, one 16-byte
+  // event item (event ID, stream channel, block ID, timestamp) and its data.
+  GigEVision,
+};
 
 // One filled buffer, described by the producer that filled it.
 struct KESTRAVON_API FrameInfo {
@@ -72,8 +90,15 @@ struct KESTRAVON_API FrameInfo {
   uint32_t payloadType = 1;       // GenTL payload type: 1 image, 2 raw data, 4 chunk data, ...
   uint64_t validPayloadSize = 0;  // bytes written into the buffer
   uint64_t chunkLayoutId = 0;
+  ChunkLayout chunkLayout = ChunkLayout::None;  // None: no chunk data
   bool incomplete = false;
-  bool hasChunkData = false;
+  // The state of the frame as an image status number (0: sound, 3: packets
+  // missing, 9: data incomplete, ...; the numbers of the image status table).
+  int32_t status = 0;
+  // Transport packets of the frame: sent, missing and resent.
+  uint64_t packets = 0;
+  uint64_t missingPackets = 0;
+  uint64_t resentPackets = 0;
 };
 
 // A buffer owned by the library, lent to a stream to be filled.
@@ -84,12 +109,14 @@ struct KESTRAVON_API Buffer {
   void* context = nullptr;  // the library's own
 };
 
-// Where a stream takes empty buffers from and delivers filled ones.
+// Where a stream takes empty buffers from and delivers filled ones. The
+// producer calls it from its acquisition thread, never after Stop returns.
 class KESTRAVON_API IFrameSink {
  public:
   virtual ~IFrameSink() = default;
   // An empty buffer of at least the stream's payload size, or nullptr when
-  // the library has none free (the producer then drops the frame).
+  // the library has none free (the producer then drops the frame and reports
+  // it with FrameLost).
   virtual Buffer* AcquireBuffer() = 0;
   // Hands a filled buffer back; info describes its contents.
   virtual void Deliver(Buffer* buffer) = 0;
@@ -110,11 +137,14 @@ class KESTRAVON_API IStream {
   virtual void Stop() = 0;
 };
 
-// A device event: its event ID, time and payload (the data after the event header).
+// A device event: its event ID, time and payload (the data after the event
+// header), and the message as the transport carried it.
 struct KESTRAVON_API DeviceEventData {
   uint64_t eventId = 0;
   uint64_t timestamp = 0;
   std::vector<uint8_t> payload;
+  EventLayout layout = EventLayout::None;  // None: no message
+  std::vector<uint8_t> message;
 };
 
 class KESTRAVON_API IDeviceEventListener {
@@ -123,17 +153,21 @@ class KESTRAVON_API IDeviceEventListener {
   virtual void OnDeviceEvent(const DeviceEventData& event) = 0;
 };
 
-// An open device.
+// An open device. Register access may come from several threads at once
+// (the application's and the library's); the producer serialises it.
 class KESTRAVON_API IDevice {
  public:
   virtual ~IDevice() = default;
   virtual DeviceXml GetXml() = 0;
-  // Register access through the device's control channel.
+  // Register access through the device's control channel. An address the
+  // device does not map fails with KESTRAVON_ERR_INVALID_ADDRESS.
   virtual void ReadMemory(uint64_t address, void* data, uint64_t length) = 0;
   virtual void WriteMemory(uint64_t address, const void* data, uint64_t length) = 0;
   virtual uint32_t GetStreamCount() = 0;
   virtual std::unique_ptr<IStream> OpenStream(uint32_t index) = 0;
-  // Device events go to the listener until it is replaced or cleared (nullptr).
+  // Device events go to the listener until it is replaced or cleared
+  // (nullptr), from a thread of the producer. Replacing or clearing waits
+  // until a notification in progress has returned.
   virtual void SetEventListener(IDeviceEventListener* listener) = 0;
   // Largest packet the path to the device carries; 0 when the transport has no packets.
   virtual uint32_t DiscoverMaxPacketSize() { return 0; }
@@ -170,7 +204,9 @@ class KESTRAVON_API IProducer {
   virtual std::vector<ActionCommandResult> SendActionCommand(const std::string& interfaceId,
                                                              const ActionCommandRequest& request,
                                                              uint32_t maxAnswers) = 0;
-  // Arrival and removal go to the listener until it is cleared (nullptr).
+  // Arrival and removal go to the listener until it is replaced or cleared
+  // (nullptr), from a thread of the producer. Replacing or clearing waits
+  // until a notification in progress has returned.
   virtual void SetListener(IProducerListener* listener) = 0;
   // Stops every thread of the producer; called once, before destruction.
   virtual void Shutdown() = 0;

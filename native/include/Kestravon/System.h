@@ -22,7 +22,8 @@ struct KESTRAVON_API LibraryVersion {
 
 namespace Detail {
 struct SystemState;
-}
+struct SystemAccess;
+}  // namespace Detail
 
 class KESTRAVON_API System {
  public:
@@ -66,10 +67,8 @@ class KESTRAVON_API System {
 
   LibraryVersion GetLibraryVersion() const;
 
-  // Internal state shared with interfaces and cameras; not for applications.
-  const std::shared_ptr<Detail::SystemState>& State() const { return state_; }
-
  private:
+  friend struct Detail::SystemAccess;
   System();
   std::shared_ptr<Detail::SystemState> state_;
 };

@@ -20,10 +20,16 @@ std::string Chain(int count) {
   return nodes + "<Integer Name=\"N" + std::to_string(count) + "\"><Value>1</Value></Integer>";
 }
 
+// What a tolerant load makes of a description: refused as a whole, or loaded
+// with the fault confined to node A (unusable, skipped, or working with the
+// faulty element at its default). A strict load refuses each of them.
+enum class Tolerant { Refused, Unusable, Skipped, Defaulted };
+
 struct LoadCase {
   const char* label;
   std::string xml;  // the whole document
   Error code;
+  Tolerant tolerant = Tolerant::Refused;
 };
 
 std::ostream& operator<<(std::ostream& os, const LoadCase& c) { return os << c.label; }
@@ -35,9 +41,10 @@ std::vector<LoadCase> LoadCases() {
       {"Empty", "", GENICAM_ERR_PROPERTY},
       {"NotWellFormed", "<RegisterDescription><Integer Name=\"A\"></RegisterDescription>", GENICAM_ERR_PROPERTY},
       {"WrongRoot", "<Description/>", GENICAM_ERR_PROPERTY},
-      {"UnknownReference", Describe(R"(<Integer Name="A"><pValue>Nope</pValue></Integer>)"), GENICAM_ERR_PROPERTY},
+      {"UnknownReference", Describe(R"(<Integer Name="A"><pValue>Nope</pValue></Integer>)"), GENICAM_ERR_PROPERTY,
+       Tolerant::Unusable},
       {"ReferenceOfTheWrongKind", Describe(R"(<Integer Name="A"><pValue>Device</pValue></Integer>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"DuplicateName",
        Describe(R"(<Integer Name="A"><Value>1</Value></Integer><Float Name="A"><Value>1</Value></Float>)"),
        GENICAM_ERR_PROPERTY},
@@ -45,38 +52,40 @@ std::vector<LoadCase> LoadCases() {
        Describe(
            R"(<Enumeration Name="E"><EnumEntry Name="X"><Value>0</Value></EnumEntry><Value>0</Value></Enumeration><Integer Name="EnumEntry_E_X"><Value>1</Value></Integer>)"),
        GENICAM_ERR_PROPERTY},
-      {"NodeWithoutName", Describe(R"(<Integer><Value>1</Value></Integer>)"), GENICAM_ERR_PROPERTY},
+      {"NodeWithoutName", Describe(R"(<Integer><Value>1</Value></Integer>)"), GENICAM_ERR_PROPERTY, Tolerant::Skipped},
       {"RegisterWithoutPort", Describe(R"(<IntReg Name="A"><Address>0</Address><Length>4</Length></IntReg>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"IntRegLongerThanEightBytes",
        Describe(R"(<IntReg Name="A"><Address>0</Address><Length>9</Length><pPort>Device</pPort></IntReg>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"FloatRegOfThreeBytes",
        Describe(R"(<FloatReg Name="A"><Address>0</Address><Length>3</Length><pPort>Device</pPort></FloatReg>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"HugeRegister",
        Describe(
            R"(<Register Name="A"><Address>0</Address><Length>0x7FFFFFFFFFFF</Length><pPort>Device</pPort></Register>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"AddressOverflow",
        Describe(
            R"(<IntReg Name="A"><Address>0x7FFFFFFFFFFFFFFF</Address><Address>1</Address><Length>4</Length><pPort>Device</pPort></IntReg>)"),
-       GENICAM_ERR_PROPERTY},
-      {"BadNumber", Describe(R"(<Integer Name="A"><Value>12abc</Value></Integer>)"), GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
+      {"BadNumber", Describe(R"(<Integer Name="A"><Value>12abc</Value></Integer>)"), GENICAM_ERR_PROPERTY,
+       Tolerant::Unusable},
       {"BadWord", Describe(R"(<Integer Name="A"><Value>1</Value><Visibility>Nobody</Visibility></Integer>)"),
-       GENICAM_ERR_PROPERTY},
-      {"IntegerWithoutValue", Describe(R"(<Integer Name="A"><Min>0</Min></Integer>)"), GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Defaulted},
+      {"IntegerWithoutValue", Describe(R"(<Integer Name="A"><Min>0</Min></Integer>)"), GENICAM_ERR_PROPERTY,
+       Tolerant::Unusable},
       {"FormulaSyntax",
        Describe(
            std::string(kReg) +
            R"(<IntSwissKnife Name="A"><pVariable Name="X">R</pVariable><Formula>X + * 2</Formula></IntSwissKnife>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"FormulaUnknownVariable", Describe(R"(<IntSwissKnife Name="A"><Formula>Y + 2</Formula></IntSwissKnife>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"ExpressionCycle",
        Describe(
            R"(<IntSwissKnife Name="A"><Expression Name="P">Q+1</Expression><Expression Name="Q">P+1</Expression><Formula>P</Formula></IntSwissKnife>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"DeepNesting", Describe(Repeat("<Group Comment=\"g\">", 300) + Repeat("</Group>", 300)), GENICAM_ERR_PROPERTY},
       {"DeepReferenceChain", Describe(Chain(300)), GENICAM_ERR_PROPERTY},
       // Nodes that refer to each other in a cycle: reading or walking them never ends.
@@ -104,18 +113,19 @@ std::vector<LoadCase> LoadCases() {
        Describe(
            R"(<Category Name="Root"><pFeature>Sub</pFeature></Category><Category Name="Sub"><pFeature>Root</pFeature></Category>)"),
        GENICAM_ERR_PROPERTY},
-      {"EnumerationWithoutEntries", Describe(R"(<Enumeration Name="E"><Value>0</Value></Enumeration>)"),
-       GENICAM_ERR_PROPERTY},
+      {"EnumerationWithoutEntries", Describe(R"(<Enumeration Name="A"><Value>0</Value></Enumeration>)"),
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
       {"MaskedIntRegWithoutBits",
        Describe(R"(<MaskedIntReg Name="A"><Address>0</Address><Length>4</Length><pPort>Device</pPort></MaskedIntReg>)"),
-       GENICAM_ERR_PROPERTY},
+       GENICAM_ERR_PROPERTY, Tolerant::Unusable},
   };
 }
 
 class BadDescription : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(BadDescription, FailsToLoadWithItsCode) {
+TEST_P(BadDescription, StrictLoadFailsWithItsCode) {
   NodeMap map;
+  map.SetStrictLoading(true);
   try {
     map.LoadXMLFromString(GetParam().xml);
     ADD_FAILURE() << "loaded";
@@ -126,6 +136,53 @@ TEST_P(BadDescription, FailsToLoadWithItsCode) {
     EXPECT_STRNE(error.GetErrorMessage(), "");
   }
   EXPECT_EQ(map.GetNumNodes(), 0u);
+  // A fault of one node is listed, with its line.
+  LoadDeviationList_t deviations;
+  map.GetLoadDeviations(deviations);
+  if (GetParam().tolerant == Tolerant::Refused) return;
+  ASSERT_FALSE(deviations.empty());
+  EXPECT_GT(deviations[0].Line, 0u);
+  if (GetParam().tolerant != Tolerant::Skipped) {
+    EXPECT_EQ(deviations[0].NodeName.str(), "A");
+  }
+}
+
+TEST_P(BadDescription, TolerantLoadConfinesTheFaultToItsNode) {
+  NodeMap map;
+  const auto load = [&] { map.LoadXMLFromString(GetParam().xml); };
+  if (GetParam().tolerant == Tolerant::Refused) {
+    EXPECT_EQ(ErrorOf(load), Code(GetParam().code));
+    EXPECT_EQ(map.GetNumNodes(), 0u);
+    return;
+  }
+  ASSERT_EQ(ErrorOf(load), 0);
+  INode* node = map.GetNode("A");
+  switch (GetParam().tolerant) {
+    case Tolerant::Unusable:
+      ASSERT_NE(node, nullptr);
+      try {
+        node->GetAccessMode();
+        ADD_FAILURE() << "usable";
+      } catch (const Kestravon::Exception& error) {
+        // The node, the element and its line.
+        EXPECT_EQ(error.GetError(), GENICAM_ERR_PROPERTY);
+        const std::string message = error.GetErrorMessage();
+        EXPECT_EQ(message.rfind("A: ", 0), 0u) << message;
+        EXPECT_NE(message.find("> at line 4: "), std::string::npos) << message;
+      }
+      break;
+    case Tolerant::Skipped:
+      EXPECT_EQ(map.GetNumNodes(), 1u);  // the port
+      break;
+    case Tolerant::Defaulted:
+      ASSERT_NE(node, nullptr);
+      EXPECT_EQ(ErrorOf([&] { node->GetAccessMode(); }), 0);
+      break;
+    case Tolerant::Refused:
+      break;
+  }
+  // The port, which nothing faulty reads, works.
+  EXPECT_EQ(map.GetNode("Device")->GetAccessMode(), NA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Load, BadDescription, ::testing::ValuesIn(LoadCases()),

@@ -149,7 +149,7 @@ TEST(FormulaNodes, FacetsFollowChangesOfTheirNode) {
   EXPECT_EQ(knife->GetValue(), 20);
 }
 
-TEST(FormulaNodes, BadSuffixesAreRefusedAtLoad) {
+TEST(FormulaNodes, BadSuffixesMakeTheNodeUnusable) {
   const char* const formulas[] = {"G.Entry.Fast", "M.Entry.Medium", "G.Colour", "H.Max"};
   for (const char* formula : formulas) {
     SCOPED_TRACE(formula);
@@ -158,6 +158,7 @@ TEST(FormulaNodes, BadSuffixesAreRefusedAtLoad) {
                   <Enumeration Name="M"><EnumEntry Name="Slow"><Value>3</Value></EnumEntry><Value>3</Value></Enumeration>
                   <IntSwissKnife Name="K"><pVariable Name="G">G</pVariable><pVariable Name="M">M</pVariable><Formula>)" +
                               std::string(formula) + "</Formula></IntSwissKnife>");
+                loaded.Get<IInteger>("K")->GetValue();
               }));
   }
 }

@@ -146,9 +146,11 @@ TEST(ValidValueSet, BoundedListFollowsMax) {
   EXPECT_TRUE(plain.Get<IInteger>("P")->GetListOfValidValues().empty());
   EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([] {
               Loaded bad(R"(<Integer Name="V"><Value>2</Value><ValidValueSet>1;two</ValidValueSet></Integer>)");
+              bad.Get<IInteger>("V")->GetValue();
             }));
   EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([] {
               Loaded bad(R"(<Integer Name="V"><Value>2</Value><ValidValueSet> ; </ValidValueSet></Integer>)");
+              bad.Get<IInteger>("V")->GetValue();
             }));
 }
 

@@ -1,0 +1,183 @@
+// What a camera hands out: images of filled buffers (to GetNextImage and to
+// image events, on the camera's acquisition thread) and device events.
+
+#include <Kestravon/Exception.h>
+#include <Kestravon/Image.h>
+
+#include "device/CameraState.h"
+#include "device/NativeLog.h"
+#include "image/ImageState.h"
+#include "image/PixelFormatTable.h"
+
+namespace Kestravon::Detail {
+
+namespace {
+
+bool KnownStatus(int32_t status) {
+  switch (status) {
+#define KESTRAVON_IMAGE_STATUS(name, number, text) case number:
+#include <Kestravon/ImageStatus.def>
+#undef KESTRAVON_IMAGE_STATUS
+    return true;
+    default:
+      return false;
+  }
+}
+
+void Describe(ImageState& image, const Producers::FrameInfo& info) {
+  const PixelFormatInfo* format = FindPixelFormatByCode(info.pixelFormat);
+  if (format && format->format != PixelFormatEnums::UNKNOWN_PIXELFORMAT) {
+    try {
+      image.Describe(format->format, info.width, info.height, info.offsetX, info.offsetY, info.paddingX, info.paddingY);
+      return;
+    } catch (const Exception&) {
+      image.status = ImageStatus::IMAGE_INFO_INCONSISTENT;
+      image.incomplete = true;
+    }
+  }
+  // A format the table does not know, or a layout the buffer cannot hold:
+  // the bytes stay reachable without a geometry.
+  image.offsetX = info.offsetX;
+  image.offsetY = info.offsetY;
+}
+
+}  // namespace
+
+ImagePtr MakeImage(CameraState& camera, Stream& stream, std::shared_ptr<StreamBuffer> buffer) {
+  ImagePtr image = Image::Create();
+  ImageState& state = ImageAccess::State(*image);
+  const Producers::FrameInfo info = buffer->view.info;
+  uint8_t* memory = buffer->memory;
+  const uint64_t size = buffer->view.size;
+  std::weak_ptr<Stream> owner = stream.weak_from_this();
+  state.AdoptStreamBuffer(memory, size, [owner, buffer]() {
+    if (auto live = owner.lock()) live->GiveBack(buffer);
+  });
+  state.incomplete = info.incomplete;
+  state.status = KnownStatus(info.status) ? static_cast<ImageStatus>(info.status) : ImageStatus::IMAGE_UNKNOWN_ERROR;
+  Describe(state, info);
+  state.tlPixelFormat = info.pixelFormat;
+  state.frameId = info.frameId;
+  state.timestamp = info.timestamp;
+  state.payloadType = info.payloadType;
+  state.tlPayloadType = static_cast<PayloadTypeInfoIDs>(info.payloadType);
+  state.validPayloadSize = std::min(info.validPayloadSize, size);
+  state.chunkLayoutId = info.chunkLayoutId;
+  (void)camera;
+  if (stream.CrcCheckEnabled() && image->HasCRC() && !image->CheckCRC()) {
+    state.status = ImageStatus::IMAGE_CRC_CHECK_FAILED;
+    stream.CountFailed();
+  }
+  return image;
+}
+
+// ---- image events ----
+
+bool UpdateImageEventRouting(CameraState& camera) {
+  size_t count = 0;
+  camera.events.ForEach<ImageEvent>([&](ImageEvent&) { ++count; });
+  const bool take = count > 0;
+  camera.imageEventsTake = take;
+  for (const auto& stream : camera.streams) stream->SetEventsTakeBuffers(take);
+  if (take && camera.signal) camera.signal->Notify();
+  return take;
+}
+
+namespace {
+
+// Hands every waiting buffer of every stream to the image events.
+void DispatchImages(CameraState& camera, const AcquisitionSignal& signal) {
+  for (size_t i = 0; i < camera.deviceStreams && i < camera.streams.size(); ++i) {
+    const std::shared_ptr<Stream> stream = camera.streams[i];
+    while (!signal.stop && camera.imageEventsTake) {
+      std::shared_ptr<StreamBuffer> buffer = stream->TryNext();
+      if (!buffer) break;
+      ImagePtr image = MakeImage(camera, *stream, std::move(buffer));
+      size_t delivered = 0;
+      camera.events.ForEach<ImageEvent>([&](ImageEvent& event) {
+        ++delivered;
+        try {
+          event.OnImageEvent(image);
+        } catch (const std::exception& e) {
+          Log(LOG_LEVEL_ERROR, "[Camera] camera " + camera.Name() + ": an image event failed: " + e.what());
+        } catch (...) {
+          Log(LOG_LEVEL_ERROR, "[Camera] camera " + camera.Name() + ": an image event failed");
+        }
+      });
+      // Every image event was destroyed since: images go to GetNextImage again.
+      if (delivered == 0) UpdateImageEventRouting(camera);
+    }
+  }
+}
+
+void AcquisitionLoop(std::weak_ptr<CameraState> weak, std::shared_ptr<AcquisitionSignal> signal) {
+  try {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(signal->mutex);
+        signal->wake.wait(lock, [&] { return signal->pending || signal->stop; });
+        if (signal->stop) return;
+        signal->pending = false;
+      }
+      std::shared_ptr<CameraState> camera = weak.lock();
+      if (!camera) return;
+      DispatchImages(*camera, *signal);
+    }
+  } catch (const std::exception& e) {
+    Log(LOG_LEVEL_ERROR, std::string("[Camera] acquisition thread ended by an error: ") + e.what());
+  } catch (...) {
+    Log(LOG_LEVEL_ERROR, "[Camera] acquisition thread ended by an error");
+  }
+}
+
+}  // namespace
+
+void StartAcquisitionThread(CameraState& camera) {
+  StopAcquisitionThread(camera);
+  camera.signal = std::make_shared<AcquisitionSignal>();
+  camera.acquisitionThread = std::thread(AcquisitionLoop, camera.weak_from_this(), camera.signal);
+}
+
+void StopAcquisitionThread(CameraState& camera) {
+  if (camera.signal) camera.signal->Stop();
+  if (camera.acquisitionThread.joinable()) {
+    if (camera.acquisitionThread.get_id() == std::this_thread::get_id())
+      camera.acquisitionThread.detach();  // an image event ended acquisition: the thread ends when it returns
+    else
+      camera.acquisitionThread.join();
+  }
+  camera.signal.reset();
+}
+
+// ---- device events ----
+
+void DeviceEventSink::OnDeviceEvent(const Producers::DeviceEventData& data) {
+  try {
+    std::string name;
+    {
+      auto it = camera_.eventNames.find(data.eventId);
+      char fallback[32];
+      std::snprintf(fallback, sizeof fallback, "EventID_0x%04llX", static_cast<unsigned long long>(data.eventId));
+      name = it != camera_.eventNames.end() ? it->second : fallback;
+    }
+    camera_.events.ForEach<DeviceEvent>([&](DeviceEvent& event) {
+      {
+        std::lock_guard<std::mutex> lock(camera_.filterMutex);
+        auto filter = camera_.eventFilters.find(&event);
+        if (filter != camera_.eventFilters.end() && filter->second != name) return;
+      }
+      try {
+        event.SetEventData(data.eventId, name, data.payload);
+        event.OnDeviceEvent(name);
+      } catch (const std::exception& e) {
+        Log(LOG_LEVEL_ERROR, "[Camera] camera " + camera_.Name() + ": a device event failed: " + e.what());
+      } catch (...) {
+        Log(LOG_LEVEL_ERROR, "[Camera] camera " + camera_.Name() + ": a device event failed");
+      }
+    });
+  } catch (...) {
+    // Nothing escapes into the producer's thread.
+  }
+}
+
+}  // namespace Kestravon::Detail
