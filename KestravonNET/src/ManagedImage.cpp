@@ -1,6 +1,7 @@
 #include <KestravonNET/ManagedImage.h>
 
 #include <Kestravon/Image.h>
+#include <Kestravon/ImageStatistics.h>
 #include <KestravonNET/Detail/Guard.h>
 #include <KestravonNET/Runtime/Exceptions.h>
 #include <KestravonNET/StringTools.h>
@@ -69,6 +70,11 @@ Kestravon::Image& ManagedImage::Live() const {
 }
 
 Kestravon::ImagePtr* ManagedImage::GetNativeImagePointer() const { return m_pNativeImagePtr.get(); }
+
+std::shared_ptr<ManagedChunkData> ManagedImage::ChunkData() const {
+  Native();
+  return std::make_shared<ManagedChunkData>(*m_pNativeImagePtr);
+}
 
 void* ManagedImage::NativeData() const { return Native().GetData(); }
 void* ManagedImage::PrivateData() const { return Native().GetPrivateData(); }
@@ -185,6 +191,13 @@ void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX,
   Kestravon::Image& image = Live();
   Detail::NativeCall([&] { image.ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat)); });
   m_data.reset();
+}
+
+void ManagedImage::CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) {
+  Kestravon::Image& image = Live();
+  if (!statistics) throw Runtime::NullReferenceException();
+  Kestravon::ImageStatistics& record = statistics->Record();
+  Detail::NativeCall([&] { image.CalculateStatistics(record); });
 }
 
 template <class Record, class Option>

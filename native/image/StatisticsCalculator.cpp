@@ -71,7 +71,7 @@ struct StatisticsAccess {
         dec.decode16(rows, width, planes, *s.info);
       for (uint32_t x = 0; x < width; ++x) {
         if (!colour) {
-          ++counts[0][planes[0][x]];
+          if (want[0]) ++counts[0][planes[0][x]];
           continue;
         }
         const uint32_t r = planes[0][x], g = planes[1][x], b = planes[2][x];

@@ -52,6 +52,7 @@ inline std::vector<uint8_t> Ramp(size_t n, uint8_t start = 0, uint8_t step = 1) 
 class ForeignImage : public IManagedImage {
  public:
   [[noreturn]] static void Fail() { throw std::logic_error("a foreign image was used"); }
+  std::shared_ptr<ManagedChunkData> ChunkData() const override { Fail(); }
   void* NativeData() const override { Fail(); }
   void* PrivateData() const override { Fail(); }
   intptr_t DataPtr() const override { Fail(); }
@@ -97,6 +98,7 @@ class ForeignImage : public IManagedImage {
   void Save(const std::string&, const std::shared_ptr<PngOption>&) override { Fail(); }
   void Save(const std::string&, ImageFileFormat) override { Fail(); }
   void Save(const std::string&) override { Fail(); }
+  void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>&) override { Fail(); }
   void ResetImage(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormatEnums, void*) override { Fail(); }
   void ResetImage(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormatEnums) override { Fail(); }
   std::shared_ptr<IManagedImage> ExtractPolarization(PolarizationAlgorithm, PolarizationResolution) override { Fail(); }

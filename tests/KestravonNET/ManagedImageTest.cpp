@@ -42,6 +42,8 @@ std::vector<std::pair<const char*, std::function<void(ManagedImage&)>>> HandleOp
       {"ResetImage with data", [](ManagedImage& i) { i.ResetImage(2, 2, 0, 0, PixelFormatEnums::Mono8, nullptr); }},
       {"GetColorProcessing", [](ManagedImage& i) { i.GetColorProcessing(); }},
       {"GetBufferSize", [](ManagedImage& i) { i.GetBufferSize(); }},
+      {"CalculateStatistics",
+       [](ManagedImage& i) { i.CalculateStatistics(std::make_shared<ManagedImageStatistics>()); }},
   };
 }
 

@@ -16,9 +16,13 @@
 
 namespace KestravonNET {
 
+class ManagedChunkData;
+class ManagedImageStatistics;
+
 class KESTRAVONNET_API IManagedImage : public Runtime::IDisposable {
  public:
   // Properties; 64-bit native sizes declared 32-bit keep their low 32 bits.
+  virtual std::shared_ptr<ManagedChunkData> ChunkData() const = 0;
   virtual void* NativeData() const = 0;
   virtual void* PrivateData() const = 0;
   virtual intptr_t DataPtr() const = 0;
@@ -65,6 +69,7 @@ class KESTRAVONNET_API IManagedImage : public Runtime::IDisposable {
   virtual void Save(const std::string& fileName, const std::shared_ptr<PngOption>& option) = 0;
   virtual void Save(const std::string& fileName, ImageFileFormat format) = 0;
   virtual void Save(const std::string& fileName) = 0;
+  virtual void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) = 0;
   virtual void ResetImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
                           PixelFormatEnums pixelFormat, void* pData) = 0;
   virtual void ResetImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,

@@ -13,7 +13,9 @@
 #include <KestravonNET/ImageFileOptions.h>
 #include <KestravonNET/KestravonException.h>
 #include <KestravonNET/LibraryVersion.h>
+#include <KestravonNET/ManagedChunkData.h>
 #include <KestravonNET/ManagedImage.h>
+#include <KestravonNET/ManagedImageStatistics.h>
 #include <KestravonNET/ManagedLogEventCallback.h>
 #include <KestravonNET/ManagedLoggingEvent.h>
 #include <KestravonNET/ManagedLoggingEventData.h>

@@ -17,6 +17,8 @@
 
 #include <Kestravon/BasePtr.h>
 #include <KestravonNET/IManagedImage.h>
+#include <KestravonNET/ManagedChunkData.h>
+#include <KestravonNET/ManagedImageStatistics.h>
 #include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
@@ -46,6 +48,8 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   ManagedImage(const ManagedImage&) = delete;
   ManagedImage& operator=(const ManagedImage&) = delete;
 
+  // A new view of the native image's chunk data on every read.
+  std::shared_ptr<ManagedChunkData> ChunkData() const override;
   void* NativeData() const override;
   void* PrivateData() const override;
   intptr_t DataPtr() const override;
@@ -104,6 +108,9 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   void Save(const std::string& fileName, ImageFileFormat format) override;
   // The format by the name's extension (FromFileExtension, -1).
   void Save(const std::string& fileName) override;
+  // Fills the enabled channels of the statistics object; a null one fails
+  // with NullReferenceException, a disposed one with ObjectDisposedException.
+  void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) override;
   // New geometry over the caller's pixels (borrowed), or over memory of its
   // own; the data snapshot is dropped.
   void ResetImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY, PixelFormatEnums pixelFormat,

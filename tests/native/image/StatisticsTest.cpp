@@ -54,6 +54,18 @@ TEST(ImageStatistics, GreyImagesFillTheGreyChannelOnly) {
 
 // Red (255, 0, 0) and blue (0, 0, 255): luma 77 and 29, hues 0 and 240
 // degrees, full saturation, lightness (255 + 0) / 2 = 127.5, rounded to 128.
+TEST(ImageStatistics, AGreyImageWithoutItsGreyChannelReportsNothing) {
+  for (void (ImageStatistics::*select)() :
+       {&ImageStatistics::DisableAll, &ImageStatistics::EnableRGBOnly, &ImageStatistics::EnableHSLOnly}) {
+    for (PixelFormatEnums format : {PixelFormatEnums::Mono8, PixelFormatEnums::Mono16}) {
+      ImageStatistics stats;
+      (stats.*select)();
+      Image::Create(3, 2, 0, 0, format)->CalculateStatistics(stats);
+      for (int c = 0; c < 7; ++c) Check(stats, {static_cast<SC>(c), 0, 0, 0, 0, {}});
+    }
+  }
+}
+
 TEST(ImageStatistics, ColourImagesFillEveryChannel) {
   ImageStatistics stats;
   MakeImage(PixelFormatEnums::BGR8, 2, 1, {0, 0, 255, 255, 0, 0})->CalculateStatistics(stats);
