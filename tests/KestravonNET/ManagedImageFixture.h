@@ -73,6 +73,9 @@ class ForeignImage : public IManagedImage {
   uint64_t ChunkLayoutID() const override { Fail(); }
   uint64_t TimeStamp() const override { Fail(); }
   uint64_t TLPixelFormat() const override { Fail(); }
+  std::shared_ptr<Drawing::Bitmap> bitmap() const override { Fail(); }
+  std::shared_ptr<Media::BitmapSource> bitmapsource() const override { Fail(); }
+  std::shared_ptr<Media::WriteableBitmap> writeableBitmap() const override { Fail(); }
   std::string PixelFormatName() const override { Fail(); }
   PixelFormatEnums PixelFormat() const override { Fail(); }
   bool IsIncomplete() const override { Fail(); }
@@ -98,6 +101,16 @@ class ForeignImage : public IManagedImage {
   void Save(const std::string&, const std::shared_ptr<PngOption>&) override { Fail(); }
   void Save(const std::string&, ImageFileFormat) override { Fail(); }
   void Save(const std::string&) override { Fail(); }
+  void ConvertToBitmapSource(PixelFormatEnums, const std::shared_ptr<IManagedImage>&,
+                             ColorProcessingAlgorithm) override {
+    Fail();
+  }
+  void ConvertToBitmapSource(PixelFormatEnums, const std::shared_ptr<IManagedImage>&) override { Fail(); }
+  void ConvertToWriteAbleBitmap(PixelFormatEnums, const std::shared_ptr<IManagedImage>&,
+                                ColorProcessingAlgorithm) override {
+    Fail();
+  }
+  void ConvertToWriteAbleBitmap(PixelFormatEnums, const std::shared_ptr<IManagedImage>&) override { Fail(); }
   void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>&) override { Fail(); }
   void ResetImage(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormatEnums, void*) override { Fail(); }
   void ResetImage(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormatEnums) override { Fail(); }

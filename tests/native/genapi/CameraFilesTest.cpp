@@ -112,7 +112,9 @@ TEST(CameraFiles, EveryFileLoadsAndEveryNodeIsBrowsedAndRead) {
     ASSERT_GT(list.size(), 20u);
     PatternPort memory;
     for (INode* node : list) {
-      if (dynamic_cast<IPort*>(node) != nullptr) EXPECT_TRUE(map.Connect(&memory, node->GetName()));
+      if (dynamic_cast<IPort*>(node) != nullptr) {
+        EXPECT_TRUE(map.Connect(&memory, node->GetName()));
+      }
     }
     for (INode* node : list) Browse(*node);
     for (INode* node : list) Read(*node);
