@@ -162,7 +162,7 @@ struct Fixture {
 
 }  // namespace
 
-std::vector<SideBySide::Case> ChunkParserCases() {
+ChunkParserCalls MakeChunkParserCalls() {
   auto f = std::make_shared<Fixture>();
   for (size_t i = 0; i < kRead.size(); ++i) f->held[i] = dynamic_cast<IInteger*>(f->map.GetNode(kRead[i]));
   // Both engines must read the expected values before their speed means anything.
@@ -182,10 +182,7 @@ std::vector<SideBySide::Case> ChunkParserCases() {
     }
     f->adapter.DetachBuffer();
   }
-  return {
-      {"chunks: attach 10, read 3 by name", 0.5, [f] { benchmark::DoNotOptimize(f->OursByName(f->turn++ & 1)); },
-       [f] { benchmark::DoNotOptimize(f->Aravis(f->turn++ & 1)); }},
-      {"chunks: attach 10, read 3 held nodes", 0.5, [f] { benchmark::DoNotOptimize(f->OursHeld(f->turn++ & 1)); },
-       [f] { benchmark::DoNotOptimize(f->Aravis(f->turn++ & 1)); }},
-  };
+  return {[f] { benchmark::DoNotOptimize(f->OursByName(f->turn++ & 1)); },
+          [f] { benchmark::DoNotOptimize(f->OursHeld(f->turn++ & 1)); },
+          [f] { benchmark::DoNotOptimize(f->Aravis(f->turn++ & 1)); }};
 }
