@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the
-# fuzz targets need. Idempotent: installs only what is missing. Run as root.
+# Installs every Debian package the build, the tests, the house-rule checks,
+# the benchmarks and the fuzz targets need. Idempotent: installs only what is
+# missing. Run as root.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   libaravis-dev aravis-tools
   libopencv-dev
   clang-14 libclang-rt-14-dev
+  clang-format python3
   iproute2 util-linux
 )
 

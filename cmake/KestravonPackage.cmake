@@ -2,6 +2,11 @@
 # that an application outside the tree can write find_package(KestravonNET).
 include(CMakePackageConfigHelpers)
 
+# Installed libraries find each other beside themselves: libKestravonNET needs
+# libKestravon_z120 and libCPPLogger, and an application's run path does not
+# reach the dependencies of the libraries it loads.
+set_target_properties(CPPLogger Kestravon_z120 KestravonNET PROPERTIES INSTALL_RPATH "$ORIGIN")
+
 install(TARGETS CPPLogger Kestravon_z120 KestravonNET
         EXPORT KestravonNETTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

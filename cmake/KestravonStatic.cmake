@@ -14,12 +14,15 @@
 
 set(KESTRAVON_LIBRARIES CPPLogger Kestravon_z120 KestravonNET)
 
-# Called at the end of the library's own CMakeLists.txt, where the imported
-# targets of its dependencies are visible.
+# kestravon_static_twin(<library> [<folder of internal headers>...]), called at
+# the end of the library's own CMakeLists.txt, where the imported targets of its
+# dependencies are visible. The folders name internal headers that the
+# library's sources include by relative path, beside its include directories.
 function(kestravon_static_twin library)
   set(twin ${library}_static)
   add_library(${twin} STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${library}>)
   get_target_property(includes ${library} INCLUDE_DIRECTORIES)
+  list(APPEND includes ${ARGN})
   get_target_property(definitions ${library} COMPILE_DEFINITIONS)
   get_target_property(libraries ${library} LINK_LIBRARIES)
   list(JOIN KESTRAVON_LIBRARIES "|" ours)

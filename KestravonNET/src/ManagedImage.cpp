@@ -31,9 +31,12 @@ ManagedImage::ManagedImage(const Kestravon::ImagePtr& nativeImage)
     m_pNativeImagePtr.reset();
     Detail::RequireLiveImage(false);
   }
+  UpdateBitmap();
 }
 
-ManagedImage::ManagedImage() : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(Kestravon::Image::Create())) {}
+ManagedImage::ManagedImage() : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(Kestravon::Image::Create())) {
+  UpdateBitmap();
+}
 
 ManagedImage::ManagedImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData)
@@ -42,6 +45,7 @@ ManagedImage::ManagedImage(uint32_t width, uint32_t height, uint32_t offsetX, ui
     *m_pNativeImagePtr = Kestravon::Image::Create(width, height, offsetX, offsetY, ToNative(pixelFormat), pData);
     (*m_pNativeImagePtr)->ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat), pData);
   });
+  UpdateBitmap();
 }
 
 ManagedImage::ManagedImage(const std::shared_ptr<IManagedImage>& srcImage)
@@ -151,11 +155,15 @@ void ManagedImage::Release() {
   if (!m_pNativeImagePtr) return;
   Detail::NativeCall([&] {
     if (m_pNativeImagePtr->IsValid()) (*m_pNativeImagePtr)->Release();
+    DetachBitmap();
     m_pNativeImagePtr.reset();
   });
 }
 
-void ManagedImage::Dispose() { m_pNativeImagePtr.reset(); }
+void ManagedImage::Dispose() {
+  DetachBitmap();
+  m_pNativeImagePtr.reset();
+}
 
 uint32_t ManagedImage::GetBufferSize() {
   Kestravon::Image& image = Live();
@@ -176,6 +184,7 @@ void ManagedImage::DeepCopy(const std::shared_ptr<IManagedImage>& srcImage) {
   Detail::NativeCall([&] {
     const Kestravon::ImagePtr from = *source.m_pNativeImagePtr;
     image.DeepCopy(from);
+    UpdateBitmap();
   });
 }
 
@@ -184,6 +193,7 @@ void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX,
   Kestravon::Image& image = Live();
   Detail::NativeCall([&] { image.ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat), pData); });
   m_data.reset();
+  UpdateBitmap();
 }
 
 void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
@@ -191,6 +201,7 @@ void ManagedImage::ResetImage(uint32_t width, uint32_t height, uint32_t offsetX,
   Kestravon::Image& image = Live();
   Detail::NativeCall([&] { image.ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat)); });
   m_data.reset();
+  UpdateBitmap();
 }
 
 void ManagedImage::CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -38,6 +39,19 @@ inline Error CodeOf(const std::function<void()>& f) {
     return e.ErrorCode();
   }
   return Error::KESTRAVON_ERR_SUCCESS;
+}
+
+// Ends an image's life as named: "Release", "Dispose", or anything else
+// destroys the object (this reference being its last).
+template <class Image>
+void End(std::shared_ptr<Image>& image, const std::string& how) {
+  if (how == "Release") {
+    image->Release();
+  } else if (how == "Dispose") {
+    image->Dispose();
+  } else {
+    image = nullptr;
+  }
 }
 
 // Bytes whose value at i is (start + i * step) mod 256.
@@ -73,6 +87,9 @@ class ForeignImage : public IManagedImage {
   uint64_t ChunkLayoutID() const override { Fail(); }
   uint64_t TimeStamp() const override { Fail(); }
   uint64_t TLPixelFormat() const override { Fail(); }
+  std::shared_ptr<Drawing::Bitmap> bitmap() const override { Fail(); }
+  std::shared_ptr<Media::BitmapSource> bitmapsource() const override { Fail(); }
+  std::shared_ptr<Media::WriteableBitmap> writeableBitmap() const override { Fail(); }
   std::string PixelFormatName() const override { Fail(); }
   PixelFormatEnums PixelFormat() const override { Fail(); }
   bool IsIncomplete() const override { Fail(); }
@@ -98,6 +115,16 @@ class ForeignImage : public IManagedImage {
   void Save(const std::string&, const std::shared_ptr<PngOption>&) override { Fail(); }
   void Save(const std::string&, ImageFileFormat) override { Fail(); }
   void Save(const std::string&) override { Fail(); }
+  void ConvertToBitmapSource(PixelFormatEnums, const std::shared_ptr<IManagedImage>&,
+                             ColorProcessingAlgorithm) override {
+    Fail();
+  }
+  void ConvertToBitmapSource(PixelFormatEnums, const std::shared_ptr<IManagedImage>&) override { Fail(); }
+  void ConvertToWriteAbleBitmap(PixelFormatEnums, const std::shared_ptr<IManagedImage>&,
+                                ColorProcessingAlgorithm) override {
+    Fail();
+  }
+  void ConvertToWriteAbleBitmap(PixelFormatEnums, const std::shared_ptr<IManagedImage>&) override { Fail(); }
   void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>&) override { Fail(); }
   void ResetImage(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormatEnums, void*) override { Fail(); }
   void ResetImage(uint32_t, uint32_t, uint32_t, uint32_t, PixelFormatEnums) override { Fail(); }

@@ -15,5 +15,3 @@ target_include_directories(object_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/nati
 target_include_directories(object_tests SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(object_tests PRIVATE PNG::PNG JPEG::JPEG TIFF::TIFF PkgConfig::KESTRAVON_OBJECT_TEST_OPENJPEG
   opencv_core opencv_imgcodecs)
-# The camera feature binding is internal to the library.
-target_include_directories(object_tests PRIVATE ${PROJECT_SOURCE_DIR}/KestravonNET/src)

@@ -3,8 +3,10 @@
 // pixels, conversion, polarisation, statistics, chunk data, saving and the
 // bitmap views. ManagedImage is its one implementation.
 
+#include <KestravonNET/Drawing/Bitmap.h>
 #include <KestravonNET/ImageEnums.h>
 #include <KestravonNET/ImageFileOptions.h>
+#include <KestravonNET/Media/WriteableBitmap.h>
 #include <KestravonNET/PixelFormatEnums.h>
 #include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
@@ -43,6 +45,9 @@ class KESTRAVONNET_API IManagedImage : public Runtime::IDisposable {
   virtual uint64_t ChunkLayoutID() const = 0;
   virtual uint64_t TimeStamp() const = 0;
   virtual uint64_t TLPixelFormat() const = 0;
+  virtual std::shared_ptr<Drawing::Bitmap> bitmap() const = 0;
+  virtual std::shared_ptr<Media::BitmapSource> bitmapsource() const = 0;
+  virtual std::shared_ptr<Media::WriteableBitmap> writeableBitmap() const = 0;
   virtual std::string PixelFormatName() const = 0;
   virtual PixelFormatEnums PixelFormat() const = 0;
   virtual bool IsIncomplete() const = 0;
@@ -69,6 +74,12 @@ class KESTRAVONNET_API IManagedImage : public Runtime::IDisposable {
   virtual void Save(const std::string& fileName, const std::shared_ptr<PngOption>& option) = 0;
   virtual void Save(const std::string& fileName, ImageFileFormat format) = 0;
   virtual void Save(const std::string& fileName) = 0;
+  virtual void ConvertToBitmapSource(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage,
+                                     ColorProcessingAlgorithm algorithm) = 0;
+  virtual void ConvertToBitmapSource(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage) = 0;
+  virtual void ConvertToWriteAbleBitmap(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage,
+                                        ColorProcessingAlgorithm algorithm) = 0;
+  virtual void ConvertToWriteAbleBitmap(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage) = 0;
   virtual void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) = 0;
   virtual void ResetImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
                           PixelFormatEnums pixelFormat, void* pData) = 0;

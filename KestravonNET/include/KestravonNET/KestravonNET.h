@@ -4,6 +4,7 @@
 #include <Kestravon/Exception.h>
 #include <KestravonNET/ActionCommandResult.h>
 #include <KestravonNET/Base/Exceptions.h>
+#include <KestravonNET/Drawing/Bitmap.h>
 #include <KestravonNET/Error.h>
 #include <KestravonNET/FeatureEnums.h>
 #include <KestravonNET/GenApi/GenApi.h>
@@ -21,6 +22,8 @@
 #include <KestravonNET/ManagedLoggingEventData.h>
 #include <KestravonNET/ManagedLoggingLevel.h>
 #include <KestravonNET/ManagedSystem.h>
+#include <KestravonNET/Media/BitmapSource.h>
+#include <KestravonNET/Media/WriteableBitmap.h>
 #include <KestravonNET/PixelFormatEnums.h>
 #include <KestravonNET/Runtime/Runtime.h>
 #include <KestravonNET/StringTools.h>

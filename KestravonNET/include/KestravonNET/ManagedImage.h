@@ -9,6 +9,17 @@
 // the destructor does what Dispose does. A second Release or Dispose does
 // nothing. The bitmap views and the data snapshot stay in their fields.
 //
+// Views. Images in Mono8 and Raw8 (8 bits indexed through a grey palette,
+// Gray8), BGR8 (24 bits, Bgr24) and BGRa8 (32 bits, Bgr32) with pixels have
+// bitmap views; others have none (null). The drawing bitmap shows the native
+// pixels without a copy and is rebuilt by every operation that changes them
+// (constructors, conversion results, DeepCopy, ResetImage, conversions into
+// this image); the bitmap it replaces, and the bitmap of an image that is
+// released, disposed or destroyed, is detached from the memory it showed, so
+// it can never reach it again. The presentation-framework views are copies,
+// built only on the destination of ConvertToBitmapSource and
+// ConvertToWriteAbleBitmap.
+//
 // Failures. Operations on an image without its handle fail with
 // NullReferenceException "Native image pointer is null."; property getters
 // fail with a plain NullReferenceException. A native failure inside an
@@ -74,6 +85,10 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   uint64_t ChunkLayoutID() const override;
   uint64_t TimeStamp() const override;
   uint64_t TLPixelFormat() const override;
+  // The stored views; reading them builds nothing.
+  std::shared_ptr<Drawing::Bitmap> bitmap() const override { return m_bitmap; }
+  std::shared_ptr<Media::BitmapSource> bitmapsource() const override { return m_bitmapsource; }
+  std::shared_ptr<Media::WriteableBitmap> writeableBitmap() const override { return m_writeablebitmap; }
   std::string PixelFormatName() const override;
   PixelFormatEnums PixelFormat() const override;
   bool IsIncomplete() const override;
@@ -108,6 +123,18 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   void Save(const std::string& fileName, ImageFileFormat format) override;
   // The format by the name's extension (FromFileExtension, -1).
   void Save(const std::string& fileName) override;
+  // Converts this image into the destination, which then refers to the
+  // converted native image (its data snapshot stays), and builds the
+  // destination's bitmap view and its bitmapsource or writeableBitmap view.
+  // A null destination fails with NullReferenceException "Destination image
+  // is null.", another implementation with InvalidCastException; on a native
+  // failure the destination keeps what it had.
+  void ConvertToBitmapSource(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage,
+                             ColorProcessingAlgorithm algorithm) override;
+  void ConvertToBitmapSource(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage) override;
+  void ConvertToWriteAbleBitmap(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage,
+                                ColorProcessingAlgorithm algorithm) override;
+  void ConvertToWriteAbleBitmap(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage) override;
   // Fills the enabled channels of the statistics object; a null one fails
   // with NullReferenceException, a disposed one with ObjectDisposedException.
   void CalculateStatistics(const std::shared_ptr<ManagedImageStatistics>& statistics) override;
@@ -142,8 +169,19 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   template <class Record, class Option>
   void SaveWith(const std::string& fileName, const std::shared_ptr<Option>& option);
 
+  // The view builders (ManagedImageViews.cpp).
+  void UpdateBitmap();
+  void UpdateBitmapSource();
+  void UpdateWriteAbleBitmap();
+  void DetachBitmap();
+  void ConvertInto(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage,
+                   ColorProcessingAlgorithm algorithm, void (ManagedImage::*buildView)());
+
   std::unique_ptr<Kestravon::ImagePtr> m_pNativeImagePtr;
+  std::shared_ptr<Drawing::Bitmap> m_bitmap;
   mutable std::shared_ptr<std::vector<uint8_t>> m_data;
+  std::shared_ptr<Media::BitmapSource> m_bitmapsource;
+  std::shared_ptr<Media::WriteableBitmap> m_writeablebitmap;
 };
 
 }  // namespace KestravonNET

@@ -21,6 +21,7 @@
 #include <Kestravon/ImageDefs.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

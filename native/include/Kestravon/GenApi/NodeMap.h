@@ -29,7 +29,7 @@ class NodeMapImpl;
 // where an integer is wanted reads the float rounded to the nearest integer
 // (halves away from zero); its writes pass the integer on as a float. Unknown
 // elements and node kinds, and nodes without a name, are skipped.
-struct LoadDeviation {
+struct KESTRAVON_API LoadDeviation {
   GenICam::gcstring NodeName;     // empty where no node is concerned
   GenICam::gcstring ElementName;  // the element, or the node kind for a fault of the node as a whole
   uint32_t Line = 0;              // in the description, from 1
