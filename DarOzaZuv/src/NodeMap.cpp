@@ -12,6 +12,8 @@
 #include <KestravonNET/StringTools.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "Detail/NodeFactory.h"
 #include "Detail/NodeLog.h"
@@ -48,6 +50,55 @@ class TableEnumerator final : public Runtime::IEnumerator<NodePair> {
   size_t next_ = 0;
   size_t current_ = 0;
 };
+
+// The native form of a lookup name, built in a buffer this thread keeps, so
+// that a lookup by an ASCII name allocates nothing once the buffer has held a
+// name as long. A lookup nested in another on the same thread (a native map
+// that calls back) converts into a copy of its own.
+class LookupName {
+ public:
+  explicit LookupName(const std::string& name) {
+    Scratch& scratch = ThreadScratch();
+    if (scratch.busy) {
+      ToNative(name, own_);
+      return;
+    }
+    ToNative(name, scratch.text);
+    scratch.busy = true;
+    held_ = &scratch;
+  }
+  ~LookupName() {
+    if (held_ != nullptr) held_->busy = false;
+  }
+  LookupName(const LookupName&) = delete;
+  LookupName& operator=(const LookupName&) = delete;
+  const Kestravon::GenICam::gcstring& Native() const { return held_ != nullptr ? held_->text : own_; }
+
+ private:
+  struct Scratch {
+    Kestravon::GenICam::gcstring text;
+    bool busy = false;
+  };
+  static Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+  Scratch* held_ = nullptr;
+  Kestravon::GenICam::gcstring own_;
+};
+
+// The slot of a native node index (a power-of-two number of slots, never
+// full) that holds node, or the empty one where it goes: Fibonacci hashing of
+// the address, taking the top bits of the product (the low bits of an
+// object's address carry little), then linear probing.
+template <class Slots>
+size_t SlotOf(const Slots& slots, const native::INode* node) {
+  const size_t mask = slots.size() - 1;
+  const uint64_t key = reinterpret_cast<uintptr_t>(node) * 0x9E3779B97F4A7C15ull;
+  size_t slot = static_cast<size_t>(key >> (64 - std::countr_zero(slots.size())));
+  while (slots[slot].node != nullptr && slots[slot].node != node) slot = (slot + 1) & mask;
+  return slot;
+}
 
 native::IPort* NativePortOf(const std::shared_ptr<Port>& port) {
   if (!port) throw Runtime::NullReferenceException();
@@ -100,6 +151,7 @@ void NodeMap::ReleaseTable() {
   }
   nodeDict.clear();
   nodeIndex_.clear();
+  nativeIndex_.clear();
 }
 
 void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::unique_ptr<native::NodeMap> owned) {
@@ -144,12 +196,15 @@ void NodeMap::FillTable() {
   // map loaded after its disposal would fail: the names come from the
   // native nodes, as the wrappers' QualifiedName would give them.
   std::vector<NodePair> wrappers;
+  std::vector<const native::INode*> wrapped;  // the native node of each wrapper
   wrappers.reserve(nodes.size());
+  wrapped.reserve(nodes.size());
   for (native::INode* node : nodes) {
     try {
       if (std::shared_ptr<INode> wrapper = Detail::MakeWrapper(self, node)) {
         std::string name = NodeCall([&] { return ToManaged(node->GetName(true)); });
         wrappers.emplace_back(std::move(name), std::move(wrapper));
+        wrapped.push_back(node);
       }
     } catch (const std::exception& e) {
       Runtime::Trace::WriteLine(e.what());
@@ -160,9 +215,13 @@ void NodeMap::FillTable() {
   }
   nodeDict.clear();
   nodeIndex_.clear();
+  nativeIndex_.clear();
   nodeDict.reserve(wrappers.size());
   nodeIndex_.reserve(wrappers.size());
-  for (NodePair& entry : wrappers) {
+  // Twice the wrappers, rounded up to a power of two: at most half full.
+  nativeIndex_.assign(std::bit_ceil(2 * wrappers.size() + 2), NativeSlot{});
+  for (size_t i = 0; i < wrappers.size(); ++i) {
+    NodePair& entry = wrappers[i];
     if (!nodeIndex_.emplace(entry.first, nodeDict.size()).second) {
       // No half-filled table: the map stays bound, with no wrappers.
       for (const NodePair& built : wrappers) {
@@ -170,8 +229,11 @@ void NodeMap::FillTable() {
       }
       nodeDict.clear();
       nodeIndex_.clear();
+      nativeIndex_.clear();
       throw Runtime::DuplicateKeyException();
     }
+    NativeSlot& slot = nativeIndex_[SlotOf(nativeIndex_, wrapped[i])];
+    if (slot.node == nullptr) slot = NativeSlot{wrapped[i], nodeDict.size()};
     nodeDict.push_back(std::move(entry));
   }
 }
@@ -196,7 +258,7 @@ void NodeMap::LoadXMLFromString(const std::string& xml) {
 void NodeMap::CheckStatus() const {
   if (nodeMapHandle == nullptr) throw Runtime::InvalidOperationException(kNotInitialized);
   if (disposed_) throw Runtime::InvalidOperationException("NodeMap has been disposed");
-  SweepPorts();
+  if (!portDict.empty()) SweepPorts();
 }
 
 void NodeMap::SweepPorts() const {
@@ -236,19 +298,24 @@ bool NodeMap::TryGetValue(const std::string& name, std::shared_ptr<INode>& node)
 
 std::shared_ptr<INode> NodeMap::operator[](const std::string& name) const {
   CheckStatus();
-  // Not guarded: a native failure of the lookup passes through.
-  native::INode* node = nodeMapHandle->GetNode(ToNative(name));
+  native::INode* node = nullptr;
+  {
+    const LookupName nativeName(name);
+    // Not guarded: a native failure of the lookup passes through.
+    node = nodeMapHandle->GetNode(nativeName.Native());
+  }
   if (node == nullptr) {
     Detail::LogDebug("Node with given name not present: " + name);
     return nullptr;
   }
-  // The table is keyed by the converted qualified name; an ASCII name is the
-  // same bytes on both sides, so it is looked up without a converted copy.
-  const Kestravon::GenICam::gcstring nativeName = node->GetName(true);
-  const std::string& nativeText = nativeName.str();
-  const bool ascii =
-      std::all_of(nativeText.begin(), nativeText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const auto found = ascii ? nodeIndex_.find(nativeText) : nodeIndex_.find(ToManaged(nativeName));
+  // A node of the table is found by its native node, which is the same as by
+  // its qualified name, without asking the node for its name.
+  if (!nativeIndex_.empty()) {
+    const NativeSlot& slot = nativeIndex_[SlotOf(nativeIndex_, node)];
+    if (slot.node == node) return nodeDict[slot.position].second;
+  }
+  // A node the native map did not list at the fill: by its qualified name.
+  const auto found = nodeIndex_.find(ToManaged(node->GetName(true)));
   if (found == nodeIndex_.end()) throw Runtime::KeyNotFoundException();
   return nodeDict[found->second].second;
 }

@@ -3,6 +3,7 @@
 #include <Kestravon/CodePage.h>
 #include <KestravonNET/Runtime/Exceptions.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -10,11 +11,18 @@ namespace KestravonNET {
 
 namespace {
 // ASCII is the same bytes in UTF-8 and in the code page, so such text crosses
-// the boundary as it is, without a conversion pass.
+// the boundary as it is, without a conversion pass. The high bits of eight
+// bytes at a time are gathered, since most texts are short names.
 bool IsAscii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    bits |= word;
+  }
+  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080ull) == 0;
 }
 
 // Text in the code page as a native C string receives it: encoded whole, then
@@ -46,6 +54,19 @@ Kestravon::GenICam::gcstring ToNative(const std::string& text) {
 Kestravon::GenICam::gcstring ToNative(const std::string* text) {
   if (!text) throw Runtime::NullReferenceException();
   return ToNative(*text);
+}
+
+void ToNative(const std::string& text, Kestravon::GenICam::gcstring& native) {
+  // The text before the first NUL is what a C string carries; as ASCII it is
+  // already the native bytes (whatever follows the NUL is dropped either way).
+  const std::string_view head(text.data(), std::strlen(text.c_str()));
+  native.clear();
+  if (IsAscii(head)) {
+    native.append(head.data(), head.size());
+  } else {
+    const std::string encoded = ToCodePageCString(text);
+    native.append(encoded.data(), encoded.size());
+  }
 }
 
 namespace StringTools {

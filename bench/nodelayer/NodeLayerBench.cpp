@@ -1,7 +1,9 @@
 // The node layer over the engine: filling the wrapper table of a map of about
-// 2,000 nodes, looking every node up by name, and an Integer read through its
-// wrapper beside the native read it forwards to. Run with repetitions and
-// random interleaving to compare medians within one run:
+// 2,000 nodes, looking every node up by name (through the wrapper, natively
+// from the same std::string names, and natively from names already in native
+// form), and an Integer read through its wrapper beside the native read it
+// forwards to. Run with repetitions and random interleaving to compare
+// medians within one run:
 //   bench_nodelayer --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 //                   --benchmark_report_aggregates_only=true
 
@@ -11,6 +13,8 @@
 #include <KestravonNET/GenApi/GenApi.h>
 
 #include <benchmark/benchmark.h>
+
+#include "AllocationCount.h"
 
 #include <memory>
 #include <string>
@@ -48,10 +52,12 @@ struct Fixture {
     native::NodeList_t nodes;
     engine.GetNodes(nodes);
     for (native::INode* node : nodes) names.push_back(node->GetName(false).str());
+    for (const std::string& name : names) nativeNames.emplace_back(name);
     map->Handle(static_cast<native::INodeMap*>(&engine));
   }
   native::NodeMap engine;
   std::vector<std::string> names;
+  std::vector<Kestravon::GenICam::gcstring> nativeNames;
   std::shared_ptr<NodeMap> map = std::make_shared<NodeMap>();
 };
 
@@ -73,19 +79,22 @@ BENCHMARK(BM_BindTable)->Unit(benchmark::kMillisecond);
 
 void BM_LookupEveryNode(benchmark::State& state) {
   Fixture& f = Shared();
-  for (auto _ : state) {
-    for (const std::string& name : f.names) benchmark::DoNotOptimize((*f.map)[name]);
-  }
+  NodeLayerBench::LookupAll(state, f.names, [&](const std::string& name) { return (*f.map)[name]; });
 }
 BENCHMARK(BM_LookupEveryNode)->Unit(benchmark::kMicrosecond);
 
 void BM_NativeLookupEveryNode(benchmark::State& state) {
   Fixture& f = Shared();
-  for (auto _ : state) {
-    for (const std::string& name : f.names) benchmark::DoNotOptimize(f.engine.GetNode(name));
-  }
+  NodeLayerBench::LookupAll(state, f.names, [&](const std::string& name) { return f.engine.GetNode(name); });
 }
 BENCHMARK(BM_NativeLookupEveryNode)->Unit(benchmark::kMicrosecond);
+
+void BM_NativeLookupEveryNodeReadyNames(benchmark::State& state) {
+  Fixture& f = Shared();
+  NodeLayerBench::LookupAll(state, f.nativeNames,
+                            [&](const Kestravon::GenICam::gcstring& name) { return f.engine.GetNode(name); });
+}
+BENCHMARK(BM_NativeLookupEveryNodeReadyNames)->Unit(benchmark::kMicrosecond);
 
 void BM_IntegerValueWrapper(benchmark::State& state) {
   const auto node = Shared().map->GetNode<Integer>("Int42");

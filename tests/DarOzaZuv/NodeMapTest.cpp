@@ -1,6 +1,8 @@
 #include <KestravonNET/Runtime/Exceptions.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "NodeFixture.h"
 #include "XmlFixture.h"
@@ -141,6 +143,37 @@ TEST_F(NodeMaps, LookupsConvertNamesOutsideAscii) {
   EXPECT_EQ(nullptr, (*map)["Gr\xF6\xDF"
                             "e"])
       << "code-page bytes are not UTF-8 text";
+}
+
+// A native map that calls back into the wrapper from its lookup.
+class CallingBackMap : public rec::RecordingNodeMap {
+ public:
+  native::INode* GetNode(const Kestravon::GenICam::gcstring& Name) const override {
+    if (during) std::exchange(during, nullptr)();
+    return RecordingNodeMap::GetNode(Name);
+  }
+  mutable std::function<void()> during;
+};
+
+TEST(NodeMapLookup, ALookupNestedInAnotherKeepsEachName) {
+  CallingBackMap nativeMap;
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  nativeMap.Add<rec::RecordingFloat>("ExposureTimeOfTheSecondLookup");
+  auto map = std::make_shared<NodeMap>();
+  map->Handle(static_cast<native::INodeMap*>(&nativeMap));
+  std::shared_ptr<INode> inner;
+  nativeMap.during = [&] { inner = (*map)["ExposureTimeOfTheSecondLookup"]; };
+  const std::shared_ptr<INode> outer = (*map)["Gain"];
+  EXPECT_EQ(map->Values()[0], outer);
+  EXPECT_EQ(map->Values()[1], inner);
+}
+
+TEST_F(NodeMaps, ANodeTheNativeMapGainedAfterTheFillIsNotInTheTable) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  nativeMap.Add<rec::RecordingInteger>("Late");
+  EXPECT_THROW((*map)["Late"], Runtime::KeyNotFoundException);
+  EXPECT_NE(nullptr, (*map)["Gain"]);
 }
 
 TEST_F(NodeMaps, TheDictionaryViewIsReadOnly) {

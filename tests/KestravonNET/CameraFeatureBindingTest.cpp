@@ -2,6 +2,7 @@
 // over node maps loaded from small descriptions.
 
 #include <KestravonNET/CameraFeatures.h>
+#include <KestravonNET/Detail/CameraFeatureBinding.h>
 #include <KestravonNET/KestravonNET.h>
 #include <KestravonNET/ManagedLogger.h>
 
@@ -11,8 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "CameraFeatureBinding.h"
 
 using namespace KestravonNET;
 using namespace KestravonNET::GenApi;

@@ -30,24 +30,18 @@ const std::vector<Feature> kFeatures = {
 #include <KestravonNET/CameraFeatures.def>
 };
 
-// PixelFormatEnums has one member per row of the pixel format table.
-constexpr int32_t kPixelFormats = 0
-#define KESTRAVON_PIXEL_FORMAT(...) +1
-#include <Kestravon/PixelFormats.def>
-#undef KESTRAVON_PIXEL_FORMAT
-    ;
-
 struct ValueSet {
   std::string feature;
   std::string countName;
   int32_t count;
-  std::string entries;  // as written in the table; empty for a set defined elsewhere
+  std::string entries;  // as written in the table; empty for the set defined with the image types
 };
 
 const std::vector<ValueSet> kValueSets = {
 #define KESTRAVON_ENUM_FEATURE(Name, NAME, ...) \
   {#Name, "NUM_" #NAME, static_cast<int32_t>(Name##Enums::NUM_##NAME), #__VA_ARGS__},
-#define KESTRAVON_EXTERNAL_ENUM_FEATURE(Name, NAME) {#Name, "NUM_" #NAME, kPixelFormats, ""},
+#define KESTRAVON_EXTERNAL_ENUM_FEATURE(Name, NAME) \
+  {#Name, "NUM_" #NAME, static_cast<int32_t>(Name##Enums::NUM_##NAME), ""},
 #include <KestravonNET/CameraFeatures.def>
 };
 
@@ -125,7 +119,7 @@ TEST(FeatureValueSets, OnePerEnumerationWithItsCountMemberLast) {
   EXPECT_EQ(46, bySize[2]);
   EXPECT_EQ(41, bySize[3]);
   EXPECT_EQ(239, bySize.rbegin()->first);
-  EXPECT_EQ(239, kPixelFormats);
+  EXPECT_EQ(239, static_cast<int32_t>(PixelFormatEnums::NUM_PIXELFORMAT));
 }
 
 TEST(FeatureValueSets, MembersAreNumberedFromZeroInTableOrder) {

@@ -37,6 +37,14 @@ TEST(TextHelpers, NativeStringsKeepTheirLengthAndNullGivesEmpty) {
   // Text bound for the native side goes over as a C string: it ends at the first NUL.
   const std::string withNul("ab\0\xC3\xA9", 5);
   EXPECT_EQ("ab", ToNative(withNul).str());
+  Kestravon::GenICam::gcstring kept("x");
+  ToNative(withNul, kept);
+  EXPECT_EQ("ab", kept.str());
+  ToNative(std::string("Grüße €"), kept);
+  EXPECT_EQ(
+      "Gr\xFC\xDF"
+      "e \x80",
+      kept.str());
   EXPECT_EQ("ab", StringTools::MarshalString(withNul));
 }
 
@@ -63,9 +71,13 @@ TEST(TextHelpers, AsciiTextCrossesUnchanged) {
       {std::string("ab\0cd", 5), "ab", std::string("ab\0cd", 5)},
       {std::string("\0x", 2), "", std::string("\0x", 2)},
   };
+  // The form that fills a kept native string replaces what it held.
+  Kestravon::GenICam::gcstring kept("an earlier and longer text");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toNative);
     EXPECT_EQ(c.toNative, ToNative(c.text).str());
+    ToNative(c.text, kept);
+    EXPECT_EQ(c.toNative, kept.str());
     EXPECT_EQ(c.toNative, StringTools::MarshalString(c.text));
     EXPECT_EQ(c.fromNativeString, ToManaged(Kestravon::GenICam::gcstring(c.text)));
     EXPECT_EQ(c.toNative, ToManaged(c.text.c_str()));

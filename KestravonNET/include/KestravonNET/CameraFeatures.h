@@ -25,7 +25,7 @@
 //   };
 //
 // The table undefines KESTRAVON_FEATURE at its end. Init binds the properties
-// with Detail::BindCameraFeatures (KestravonNET/src/CameraFeatureBinding.h).
+// with Detail::BindCameraFeatures (internal/KestravonNET/Detail/CameraFeatureBinding.h).
 
 #include <KestravonNET/GenApi/BoolNode.h>
 #include <KestravonNET/GenApi/Command.h>

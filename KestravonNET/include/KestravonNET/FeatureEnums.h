@@ -6,13 +6,16 @@
 // the set, not the integer value of the node's entry; an entry is named by its
 // text (Enumeration::FromString, GetEntryByName).
 
+#include <KestravonNET/PixelFormatEnums.h>
+
 #include <cstdint>
 
 namespace KestravonNET {
 
 #define KESTRAVON_ENUM_FEATURE(Name, NAME, ...) enum class Name##Enums : int32_t{__VA_ARGS__, NUM_##NAME};
-// Defined, member by member, with the image types.
-#define KESTRAVON_EXTERNAL_ENUM_FEATURE(Name, NAME) enum class Name##Enums : int32_t;
+// Defined with the image types, from the pixel format table.
+#define KESTRAVON_EXTERNAL_ENUM_FEATURE(Name, NAME) \
+  static_assert(static_cast<int32_t>(Name##Enums::NUM_##NAME) > 0, #Name "Enums has its count member");
 #include <KestravonNET/CameraFeatures.def>
 
 }  // namespace KestravonNET

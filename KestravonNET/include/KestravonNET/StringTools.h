@@ -21,6 +21,9 @@ KESTRAVONNET_API std::string ToManaged(const Kestravon::GenICam::gcstring& nativ
 KESTRAVONNET_API Kestravon::GenICam::gcstring ToNative(const std::string& text);
 // As above; a null text is refused with NullReferenceException.
 KESTRAVONNET_API Kestravon::GenICam::gcstring ToNative(const std::string* text);
+// As ToNative, into a native string the caller keeps: its storage is reused,
+// so ASCII text allocates nothing once the string has held text as long.
+KESTRAVONNET_API void ToNative(const std::string& text, Kestravon::GenICam::gcstring& native);
 
 namespace StringTools {
 // Text to a standard narrow string in the default code page; as ToNative, it

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace Kestravon::GenApi {
+struct INode;
 struct INodeMap;
 struct IDeviceInfo;
 class NodeMap;
@@ -141,6 +142,13 @@ class KESTRAVONNET_API NodeMap : public Helper::NodeEnumerableFactory,
   // The wrapper table, in fill order, and its index by qualified name.
   std::vector<NodePair> nodeDict;
   std::unordered_map<std::string, size_t> nodeIndex_;
+  // The same entries by native node, for the lookup by any name form: open
+  // addressing over a power-of-two number of slots, at most half of them used.
+  struct NativeSlot {
+    const ::Kestravon::GenApi::INode* node = nullptr;
+    size_t position = 0;
+  };
+  std::vector<NativeSlot> nativeIndex_;
   // Connected ports by port name, in connection order; the sweep drops
   // disposed ones, so it changes even in const operations.
   mutable std::vector<std::pair<std::string, std::shared_ptr<Port>>> portDict;
