@@ -1,14 +1,22 @@
 // Our engine beside Aravis's on the description file of Aravis's fake camera,
 // on larger files made from it (its features repeated 8 and 32 times) and on
-// the real cameras' files in ../shared/camera-xml beside the source tree, where
-// that folder is.
-// Each case runs both engines in turn within every round, the order swapped
-// from round to round, so that drift of the machine's speed hits both alike;
-// the medians over the rounds and their ratio ours/Aravis are printed.
+// the real cameras' files (CameraFiles.h). Each case runs both engines in turn
+// within every round, the order swapped from round to round, so that drift of
+// the machine's speed hits both alike; the medians over the rounds, their ratio
+// ours/Aravis and the quartiles of the rounds' ratios are printed.
 //   unshare -n sh -c 'ip link set lo up && build/bench/genapi/bench_genapi [rounds [case]]'
-// (case: run only the cases whose name contains it).
-// Aravis's reads run with its register cache on, its best case; writes with
-// range and access checks on, as ours does them.
+// (case: run only the cases whose name contains it; "first load" for the
+// fresh-process loads alone, "-" for none of them).
+// Reads and writes go through the fake device on both sides (ours through a
+// port over the device's memory path). Aravis runs in its fastest
+// configuration: register cache on, range and access checks off (our writes
+// check the range, as they do by default); its figure with both checks on
+// stands beside it. The port-read case turns Aravis's register cache off and
+// has ours ignore its cache, so that every call reads the device.
+#include "CameraFiles.h"
+#include "ColdLoad.h"
+#include "Rounds.h"
+
 #include <Kestravon/Testing/RepeatFeatures.h>
 
 #include <Kestravon/Exception.h>
@@ -27,9 +35,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,40 +48,11 @@ using Kestravon::Testing::AravisFakeDevice;
 
 namespace {
 
-// A port over plain memory, filled with the fake camera's registers so that
-// every feature reads what it reads on the device.
-class MemoryPort final : public virtual IPort {
- public:
-  explicit MemoryPort(const AravisFakeDevice& device) : bytes_(ARV_FAKE_CAMERA_MEMORY_SIZE) {
-    device.ReadMemory(bytes_.data(), 0, static_cast<int64_t>(bytes_.size()));
-  }
-  EAccessMode GetAccessMode() const override { return RW; }
-  void Read(void* buffer, int64_t address, int64_t length) override {
-    Check(address, length);
-    std::memcpy(buffer, bytes_.data() + address, static_cast<size_t>(length));
-  }
-  void Write(const void* buffer, int64_t address, int64_t length) override {
-    Check(address, length);
-    std::memcpy(bytes_.data() + address, buffer, static_cast<size_t>(length));
-  }
-
- private:
-  void Check(int64_t address, int64_t length) const {
-    if (address < 0 || length < 0 || static_cast<uint64_t>(address) + static_cast<uint64_t>(length) > bytes_.size())
-      KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "[MemoryPort] access outside the memory");
-  }
-  std::vector<uint8_t> bytes_;
-};
-
-double NowNs() {
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Nanoseconds per call of `op` over `iterations` calls.
 double TimePerCall(const std::function<void()>& op, int64_t iterations) {
-  const double start = NowNs();
+  const double start = Bench::NowNs();
   for (int64_t i = 0; i < iterations; ++i) op();
-  return (NowNs() - start) / static_cast<double>(iterations);
+  return (Bench::NowNs() - start) / static_cast<double>(iterations);
 }
 
 // Enough calls for about 20 ms per batch.
@@ -87,38 +66,64 @@ int64_t Calibrate(const std::function<void()>& op) {
   }
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+// One engine's side of a case: what sets it up (Aravis's policies), then the call.
+struct Side {
+  std::function<void()> setup;
+  std::function<void()> op;
+  explicit operator bool() const { return static_cast<bool>(op); }
+};
 
 struct Case {
   std::string name;
   double target;  // the ratio ours/Aravis to stay at or below
-  std::function<void()> ours;
-  std::function<void()> aravis;
+  Side ours;
+  Side aravis;  // Aravis at its best
+  // Both with range and access checks on, where they apply.
+  Side oursChecked;
+  Side aravisChecked;
 };
 
+struct Timed {
+  const Side* side;
+  int64_t iterations = 0;
+  std::vector<double> ns;
+  void Batch() {
+    if (side->setup) side->setup();
+    ns.push_back(TimePerCall(side->op, iterations));
+  }
+};
+
+Timed Prepare(const Side& side) {
+  Timed t{&side};
+  if (side.setup) side.setup();
+  t.iterations = Calibrate(side.op);
+  return t;
+}
+
 void RunCases(const std::vector<Case>& cases, int rounds, const std::string& only) {
-  std::printf("%-44s %14s %14s %8s %7s\n", "case", "ours ns", "Aravis ns", "ratio", "target");
+  std::printf("%-52s %11s %11s %7s %13s %6s %11s %11s %7s\n", "case", "ours ns", "Aravis ns", "ratio", "q1-q3",
+              "target", "checked", "Aravis chk", "ratio");
   for (const Case& c : cases) {
     if (c.name.find(only) == std::string::npos) continue;
-    const int64_t oursIterations = Calibrate(c.ours);
-    const int64_t aravisIterations = Calibrate(c.aravis);
-    std::vector<double> ours, aravis;
+    Timed ours = Prepare(c.ours), aravis = Prepare(c.aravis);
+    std::optional<Timed> oursChecked, aravisChecked;
+    if (c.aravisChecked) oursChecked = Prepare(c.oursChecked), aravisChecked = Prepare(c.aravisChecked);
     for (int r = 0; r < rounds; ++r) {
-      if (r % 2 == 0) {
-        ours.push_back(TimePerCall(c.ours, oursIterations));
-        aravis.push_back(TimePerCall(c.aravis, aravisIterations));
-      } else {
-        aravis.push_back(TimePerCall(c.aravis, aravisIterations));
-        ours.push_back(TimePerCall(c.ours, oursIterations));
-      }
+      std::vector<Timed*> order = {&ours, &aravis};
+      if (oursChecked) order.insert(order.end(), {&*oursChecked, &*aravisChecked});
+      if (r % 2 == 1) std::reverse(order.begin(), order.end());
+      for (Timed* t : order) t->Batch();
     }
-    const double o = Median(ours), a = Median(aravis);
-    std::printf("%-44s %14.1f %14.1f %8.3f %7.2f%s\n", c.name.c_str(), o, a, o / a, c.target,
-                o / a <= c.target ? "" : "  MISSED");
+    const double o = Bench::Median(ours.ns), a = Bench::Median(aravis.ns), ratio = o / a;
+    std::printf("%-52s %11.1f %11.1f %7.3f %13s %6.2f", c.name.c_str(), o, a, ratio,
+                Bench::Spread(Bench::Ratios(ours.ns, aravis.ns), 3).c_str(), c.target);
+    if (oursChecked) {
+      const double oc = Bench::Median(oursChecked->ns), ac = Bench::Median(aravisChecked->ns);
+      std::printf(" %11.1f %11.1f %7.3f", oc, ac, oc / ac);
+    } else {
+      std::printf(" %11s %11s %7s", "-", "-", "-");
+    }
+    std::printf("%s\n", ratio > c.target ? "  MISSED" : "");
     std::fflush(stdout);
   }
 }
@@ -173,26 +178,84 @@ void ReportMemory(const std::vector<std::pair<std::string, std::string>>& files,
   std::printf("(heap bytes held by the built map, per node of our map, enumeration entries included)\n\n");
 }
 
-// The real cameras' description files, by name; none where the folder is
-// absent. KESTRAVON_CAMERA_XML_DIR names another folder (a worktree has none
-// beside it).
-std::filesystem::path CameraFolder() {
-  const char* folder = std::getenv("KESTRAVON_CAMERA_XML_DIR");
-  return folder != nullptr && *folder != '\0' ? folder : KESTRAVON_CAMERA_XML_DIR;
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The real cameras' files that both engines load; says which they do not.
+Files LoadableCameraFiles() {
+  Files loadable;
+  for (const Bench::DescriptionFile& file : Bench::CameraFiles()) {
+    std::string xml = Bench::ReadFile(file.path);
+    try {
+      NodeMap probe;
+      probe.LoadXMLFromBuffer(xml.data(), xml.size());
+    } catch (const Kestravon::Exception& e) {
+      std::printf("%s: we do not load it: %s\n", file.label.c_str(), e.GetErrorMessage());
+      continue;
+    }
+    ArvGc* genicam = arv_gc_new(nullptr, xml.data(), xml.size());
+    const bool aravisLoads =
+        genicam != nullptr && arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam)) != nullptr;
+    if (genicam != nullptr) g_object_unref(genicam);
+    if (!aravisLoads) {
+      std::printf("%s: Aravis does not load it\n", file.label.c_str());
+      continue;
+    }
+    loadable.emplace_back(file.label, std::move(xml));
+  }
+  return loadable;
 }
 
-std::vector<std::pair<std::string, std::string>> CameraFiles() {
-  std::vector<std::pair<std::string, std::string>> files;
-  const std::filesystem::path folder = CameraFolder();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() != ".xml") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.emplace_back(entry.path().filename().string(),
-                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+// A file in the temporary folder, removed with the object.
+struct TemporaryFile {
+  std::filesystem::path path;
+  explicit TemporaryFile(const std::string& text) {
+    std::string name = (std::filesystem::temp_directory_path() / "kvbench_XXXXXX.xml").string();
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      throw std::runtime_error("cannot write " + name);
+    ::close(fd);
+    path = name;
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  ~TemporaryFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+};
+
+void FirstLoads(const Files& fake, int samples) {
+  std::vector<std::unique_ptr<TemporaryFile>> temporary;
+  std::vector<Bench::FirstLoadFile> files;
+  for (const auto& [label, xml] : fake) {
+    if (label == "fake x8") continue;
+    temporary.push_back(std::make_unique<TemporaryFile>(xml));
+    files.push_back({{label, temporary.back()->path}, false});
+  }
+  for (const Bench::DescriptionFile& file : Bench::CameraFiles()) files.push_back({file, true});
+  Bench::ReportFirstLoads(files, samples);
+}
+
+void AddBuildCases(std::vector<Case>& cases, const Files& files) {
+  for (const auto& [label, xml] : files) {
+    const std::string* text = &xml;
+    cases.push_back({"build map from XML (" + label + ")",
+                     0.2,
+                     {{},
+                      [text] {
+                        NodeMap map;
+                        map.LoadXMLFromBuffer(text->data(), text->size());
+                        benchmark::DoNotOptimize(&map);
+                      }},
+                     {{},
+                      [text] {
+                        ArvGc* genicam = arv_gc_new(nullptr, text->data(), text->size());
+                        benchmark::DoNotOptimize(genicam);
+                        g_object_unref(genicam);
+                      }},
+                     {},
+                     {}});
+  }
 }
 
 int Run(int rounds, const std::string& only) {
@@ -203,59 +266,37 @@ int Run(int rounds, const std::string& only) {
     return 1;
   }
   const std::string& base = device->Xml();
-  const std::vector<std::pair<std::string, std::string>> files = {
+  const Files files = {
       {"fake", base}, {"fake x8", Testing::RepeatFeatures(base, 8)}, {"fake x32", Testing::RepeatFeatures(base, 32)}};
 
-  ReportMemory(files, device->Device());
+  if (only.empty()) ReportMemory(files, device->Device());
+  if (std::string("first load").find(only) != std::string::npos) FirstLoads(files, rounds);
 
   std::vector<Case> cases;
-  const auto cameraFiles = CameraFiles();
-  std::vector<std::pair<std::string, std::string>> loaded = files;
-  for (const auto& file : cameraFiles) {
-    // Only what both engines load is compared.
-    NodeMap probe;
-    ArvGc* genicam = arv_gc_new(device->Device(), file.second.data(), file.second.size());
-    const bool aravisLoads =
-        genicam != nullptr && arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(genicam)) != nullptr;
-    if (genicam != nullptr) g_object_unref(genicam);
-    try {
-      probe.LoadXMLFromBuffer(file.second.data(), file.second.size());
-    } catch (const Kestravon::Exception& e) {
-      std::printf("%s: we do not load it: %s\n", file.first.c_str(), e.GetErrorMessage());
-      continue;
-    }
-    if (!aravisLoads) {
-      std::printf("%s: Aravis does not load it\n", file.first.c_str());
-      continue;
-    }
-    loaded.push_back(file);
-  }
-  if (cameraFiles.empty()) std::printf("no camera files in %s\n", CameraFolder().c_str());
-  for (const auto& [label, xml] : loaded) {
-    const std::string* text = &xml;
-    cases.push_back({"build map from XML (" + label + ")", 0.3,
-                     [text] {
-                       NodeMap map;
-                       map.LoadXMLFromBuffer(text->data(), text->size());
-                       benchmark::DoNotOptimize(&map);
-                     },
-                     [text, dev = device->Device()] {
-                       ArvGc* genicam = arv_gc_new(dev, text->data(), text->size());
-                       benchmark::DoNotOptimize(genicam);
-                       g_object_unref(genicam);
-                     }});
-  }
+  AddBuildCases(cases, files);
+  const Files cameraFiles = only == "-" ? Files() : LoadableCameraFiles();
+  AddBuildCases(cases, cameraFiles);
 
-  // Reads: ours over a memory port (values cached after the first read),
-  // Aravis's engine of the device with its register cache on.
-  MemoryPort memory(*device);
+  // Both engines read and write the fake device: ours through a port over its
+  // memory path, Aravis's engine of the device through the device itself.
+  Testing::AravisPort devicePort(*device);
   NodeMap map;
   map.LoadXMLFromBuffer(base.data(), base.size());
-  map.Connect(&memory);
+  map.Connect(&devicePort);
   ArvGc* genicam = device->Genicam();
-  arv_gc_set_register_cache_policy(genicam, ARV_REGISTER_CACHE_POLICY_ENABLE);
-  arv_gc_set_range_check_policy(genicam, ARV_RANGE_CHECK_POLICY_ENABLE);
-  arv_gc_set_access_check_policy(genicam, ARV_ACCESS_CHECK_POLICY_ENABLE);
+  const auto policies = [genicam](ArvRegisterCachePolicy cache, bool checks) {
+    return [=] {
+      arv_gc_set_register_cache_policy(genicam, cache);
+      arv_gc_set_range_check_policy(genicam, checks ? ARV_RANGE_CHECK_POLICY_ENABLE : ARV_RANGE_CHECK_POLICY_DISABLE);
+      arv_gc_set_access_check_policy(genicam,
+                                     checks ? ARV_ACCESS_CHECK_POLICY_ENABLE : ARV_ACCESS_CHECK_POLICY_DISABLE);
+    };
+  };
+  const auto fastest = policies(ARV_REGISTER_CACHE_POLICY_ENABLE, false);
+  const auto checked = policies(ARV_REGISTER_CACHE_POLICY_ENABLE, true);
+  const auto uncached = policies(ARV_REGISTER_CACHE_POLICY_DISABLE, false);
+  const auto uncachedChecked = policies(ARV_REGISTER_CACHE_POLICY_DISABLE, true);
+  fastest();
 
   auto* width = Node<IInteger>(map, "Width");
   auto* frameRate = Node<IFloat>(map, "AcquisitionFrameRate");
@@ -275,40 +316,55 @@ int Run(int rounds, const std::string& only) {
     throw std::runtime_error("the engines read different values");
   Check(error);
 
-  cases.push_back({"cached Integer read (Width)", 0.1, [=] { benchmark::DoNotOptimize(width->GetValue()); },
-                   [=] { benchmark::DoNotOptimize(arv_gc_integer_get_value(aWidth, nullptr)); }});
-  cases.push_back({"Float read through Converter (FrameRate)", 0.1,
-                   [=] { benchmark::DoNotOptimize(frameRate->GetValue()); },
-                   [=] { benchmark::DoNotOptimize(arv_gc_float_get_value(aFrameRate, nullptr)); }});
-  cases.push_back({"Enumeration read as text (PixelFormat)", 0.1,
-                   [=] { benchmark::DoNotOptimize(pixelFormat->ToString()); },
-                   [=] { benchmark::DoNotOptimize(arv_gc_enumeration_get_string_value(aPixelFormat, nullptr)); }});
-  cases.push_back({"IntSwissKnife over 3 nodes (PayloadSize)", 0.1,
-                   [=] { benchmark::DoNotOptimize(payload->GetValue()); },
-                   [=] { benchmark::DoNotOptimize(arv_gc_integer_get_value(aPayload, nullptr)); }});
+  // Ours unchecked beside Aravis at its fastest; both checked beside each other.
+  const auto add = [&](std::string name, double target, Side ours, Side aravis, Side oursChecked, Side aravisChecked) {
+    cases.push_back({std::move(name), target, std::move(ours), std::move(aravis), std::move(oursChecked),
+                     std::move(aravisChecked)});
+  };
+  const auto read = [&](std::string name, std::function<void(bool)> ours, std::function<void()> aravis) {
+    add(std::move(name), 0.05, {{}, [=] { ours(false); }}, {fastest, aravis}, {{}, [=] { ours(true); }},
+        {checked, aravis});
+  };
+  read(
+      "cached Integer read (Width)", [=](bool verify) { benchmark::DoNotOptimize(width->GetValue(verify)); },
+      [=] { benchmark::DoNotOptimize(arv_gc_integer_get_value(aWidth, nullptr)); });
+  read(
+      "Float read through Converter (FrameRate)",
+      [=](bool verify) { benchmark::DoNotOptimize(frameRate->GetValue(verify)); },
+      [=] { benchmark::DoNotOptimize(arv_gc_float_get_value(aFrameRate, nullptr)); });
+  read(
+      "Enumeration read as text (PixelFormat)",
+      [=](bool verify) { benchmark::DoNotOptimize(pixelFormat->ToString(verify)); },
+      [=] { benchmark::DoNotOptimize(arv_gc_enumeration_get_string_value(aPixelFormat, nullptr)); });
+  read(
+      "IntSwissKnife over 3 nodes (PayloadSize)",
+      [=](bool verify) { benchmark::DoNotOptimize(payload->GetValue(verify)); },
+      [=] { benchmark::DoNotOptimize(arv_gc_integer_get_value(aPayload, nullptr)); });
+  // Every call reads the device's register: ours ignores its cache, Aravis's is off.
+  const auto portRead = [=] { benchmark::DoNotOptimize(arv_gc_integer_get_value(aWidth, nullptr)); };
+  add("Integer read from the port every call (Width)", 0.05,
+      {{}, [=] { benchmark::DoNotOptimize(width->GetValue(false, true)); }}, {uncached, portRead},
+      {{}, [=] { benchmark::DoNotOptimize(width->GetValue(true, true)); }}, {uncachedChecked, portRead});
 
   // Writes: two values in turn, so that every write changes the register.
+  // Checked, ours also reads the register back, as a verified write does.
   auto next = std::make_shared<int64_t>(0);
-  cases.push_back({"Integer write, memory port (Width)", 0.5, [=] { width->SetValue(640 + 2 * ((*next)++ & 1)); },
-                   [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); }});
-  // The same write through the fake device's own memory path, for reference.
-  Testing::AravisPort devicePort(*device);
-  NodeMap deviceMap;
-  deviceMap.LoadXMLFromBuffer(base.data(), base.size());
-  deviceMap.Connect(&devicePort);
-  auto* deviceWidth = Node<IInteger>(deviceMap, "Width");
-  cases.push_back({"Integer write, Aravis's device port (Width)", 0.5,
-                   [=] { deviceWidth->SetValue(640 + 2 * ((*next)++ & 1)); },
-                   [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); }});
+  const auto aravisWrite = [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); };
+  add("Integer write (Width)", 0.1, {{}, [=] { width->SetValue(640 + 2 * ((*next)++ & 1), false); }},
+      {fastest, aravisWrite}, {{}, [=] { width->SetValue(640 + 2 * ((*next)++ & 1), true); }}, {checked, aravisWrite});
 
   RunCases(cases, rounds, only);
-  std::printf("\nmedians of %d rounds; ratio = ours / Aravis; target = the ratio to stay at or below\n", rounds);
+  std::printf(
+      "\nmedians of %d rounds; ratio = ours / Aravis (q1-q3: quartiles of the rounds' ratios); target = the ratio to "
+      "stay at or below; checked = both engines with range and access checks on (ours verifying), and their ratio\n",
+      rounds);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (Bench::IsFirstLoadChild(argc, argv)) return Bench::RunFirstLoadChild(argv);
   // GLib's slice allocator keeps its own pools, which the heap figures would
   // miss; plain malloc is what GLib 2.76 and later use anyway. GLib reads the
   // setting when it is loaded, hence the restart.

@@ -1,19 +1,28 @@
 // Saving a 2448 x 2048 BGR8 image: our writers beside OpenCV's cv::imwrite
 // with the same settings, in one run. Each round saves once with every
-// writer of every case, alternating ours and OpenCV's, so drift of a shared
-// machine hits both alike; the table gives the median of each, the ratio
-// OpenCV / ours (above 1: ours is faster) and both file sizes.
+// writer of every case, rotating which goes first, so drift of a shared
+// machine hits all alike; the table gives the medians, the ratio OpenCV / ours
+// (above 1: ours is faster) and both file sizes. OpenCV's imwrite codes on one
+// thread: the like-for-like ratio is ours on one thread beside it; ours on N
+// threads (one per processor, or KESTRAVON_BENCH_WRITER_THREADS) stands beside
+// it labelled as such.
 //   build/bench/imagesave/bench_imagesave [rounds] [directory]
 // Files go to /dev/shm by default, so the disk does not enter the figures.
-// The registered Google Benchmark cases time each writer alone:
+// The registered Google Benchmark cases time each writer alone (ours on N threads):
 //   build/bench/imagesave/bench_imagesave --benchmark_filter=PNG
-// KESTRAVON_BENCH_WRITER_THREADS=1 keeps our writers on one thread (the
-// default is one per processor).
+//
+// JPEG 2000: OpenCV codes with the reversible 5/3 wavelet and no component
+// transform at any rate; ours runs with the same coding here (its own choice
+// for lossy files is the 9/7 wavelet with the transform). PNG: our levels
+// 0..9 are zlib's scale run by libdeflate at another level; the run prints
+// the mapping and each level's file beside zlib's (OpenCV's) at that level.
 //
 // The image is camera-like: smooth shading, a texture of a few frequencies and
 // a little sensor noise, different in each channel.
 
+#include "image/save/FormatWriters.h"
 #include "image/save/ImageFileWriter.h"
+#include "image/save/OutputFile.h"
 #include "image/save/WriterThreads.h"
 
 #include <Kestravon/ImageFileOptions.h>
@@ -30,6 +39,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,8 +51,6 @@ using Kestravon::Detail::WriteImageFile;
 
 constexpr uint32_t kWidth = 2448;
 constexpr uint32_t kHeight = 2048;
-
-std::string directory = "/dev/shm";
 
 const cv::Mat& Image() {
   static const cv::Mat image = [] {
@@ -78,13 +86,33 @@ std::vector<uint8_t> Bytes(const Record& record) {
   return bytes;
 }
 
+std::string directory = "/dev/shm";
+
 struct Case {
   const char* name;
   const char* extension;
+  // Ours: a file format with its option record, or a writer of its own.
   ImageFileFormat format;
   std::vector<uint8_t> options;
   std::vector<int> opencvParams;
+  std::function<void(const std::string&)> write;
 };
+
+// OpenCV's JPEG 2000 coding (reversible 5/3, no component transform) at
+// 1000 / COMPRESSION_X1000 : 1 (1000: lossless).
+Case Jpeg2000(const char* name, int x1000) {
+  const Detail::Jpeg2000Coding coding{static_cast<uint32_t>(1000 / x1000), true, false};
+  return {name,
+          "jp2",
+          ImageFileFormat::Jpeg2000,
+          {},
+          {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, x1000},
+          [coding](const std::string& path) {
+            Detail::OutputFile out(path);
+            Detail::WriteJpeg2000(out, View(), coding, false);
+            out.Commit();
+          }};
+}
 
 std::vector<Case> Cases() {
   JPEGOption jpeg75;
@@ -102,36 +130,25 @@ std::vector<Case> Cases() {
   PNGOption png6;
   PNGOption png1;
   png1.compressionLevel = 1;
-  JPG2Option ratio16;
-  JPG2Option lossless;
-  lossless.quality = 1;
   return {
-      {"JPEG q75", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg75), {cv::IMWRITE_JPEG_QUALITY, 75}},
-      {"JPEG q95", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg95), {cv::IMWRITE_JPEG_QUALITY, 95}},
+      {"JPEG q75", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg75), {cv::IMWRITE_JPEG_QUALITY, 75}, {}},
+      {"JPEG q95", "jpg", ImageFileFormat::Jpeg, Bytes(jpeg95), {cv::IMWRITE_JPEG_QUALITY, 95}, {}},
       {"JPEG q75 progressive",
        "jpg",
        ImageFileFormat::Jpeg,
        Bytes(progressive),
-       {cv::IMWRITE_JPEG_QUALITY, 75, cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
+       {cv::IMWRITE_JPEG_QUALITY, 75, cv::IMWRITE_JPEG_PROGRESSIVE, 1},
+       {}},
       // OpenCV's TIFF compression numbers are the TIFF tags: 5 LZW, 1 none, 8 Adobe Deflate, 32773 PackBits
       // (OpenCV cannot write JPEG-compressed TIFF: its one-row strips do not fit JPEG's blocks).
-      {"TIFF LZW", "tif", ImageFileFormat::Tiff, Bytes(lzw), {cv::IMWRITE_TIFF_COMPRESSION, 5}},
-      {"TIFF none", "tif", ImageFileFormat::Tiff, Bytes(none), {cv::IMWRITE_TIFF_COMPRESSION, 1}},
-      {"TIFF Deflate", "tif", ImageFileFormat::Tiff, Bytes(deflate), {cv::IMWRITE_TIFF_COMPRESSION, 8}},
-      {"TIFF PackBits", "tif", ImageFileFormat::Tiff, Bytes(packBits), {cv::IMWRITE_TIFF_COMPRESSION, 32773}},
-      {"PNG level 6", "png", ImageFileFormat::Png, Bytes(png6), {cv::IMWRITE_PNG_COMPRESSION, 6}},
-      {"PNG level 1", "png", ImageFileFormat::Png, Bytes(png1), {cv::IMWRITE_PNG_COMPRESSION, 1}},
-      // OpenCV's rate is 1000 / COMPRESSION_X1000: 62 is about 16:1, 1000 lossless.
-      {"JPEG 2000 16:1",
-       "jp2",
-       ImageFileFormat::Jpeg2000,
-       Bytes(ratio16),
-       {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, 62}},
-      {"JPEG 2000 lossless",
-       "jp2",
-       ImageFileFormat::Jpeg2000,
-       Bytes(lossless),
-       {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, 1000}},
+      {"TIFF LZW", "tif", ImageFileFormat::Tiff, Bytes(lzw), {cv::IMWRITE_TIFF_COMPRESSION, 5}, {}},
+      {"TIFF none", "tif", ImageFileFormat::Tiff, Bytes(none), {cv::IMWRITE_TIFF_COMPRESSION, 1}, {}},
+      {"TIFF Deflate", "tif", ImageFileFormat::Tiff, Bytes(deflate), {cv::IMWRITE_TIFF_COMPRESSION, 8}, {}},
+      {"TIFF PackBits", "tif", ImageFileFormat::Tiff, Bytes(packBits), {cv::IMWRITE_TIFF_COMPRESSION, 32773}, {}},
+      {"PNG level 6", "png", ImageFileFormat::Png, Bytes(png6), {cv::IMWRITE_PNG_COMPRESSION, 6}, {}},
+      {"PNG level 1", "png", ImageFileFormat::Png, Bytes(png1), {cv::IMWRITE_PNG_COMPRESSION, 1}, {}},
+      Jpeg2000("JPEG 2000 20:1 5/3", 50),
+      Jpeg2000("JPEG 2000 lossless 5/3", 1000),
   };
 }
 
@@ -139,10 +156,17 @@ std::string PathFor(const Case& c, const char* who) {
   std::string name = c.name;
   std::replace(name.begin(), name.end(), ' ', '_');
   std::replace(name.begin(), name.end(), ':', '-');
+  std::replace(name.begin(), name.end(), '/', '-');
   return directory + "/kvbench_" + who + "_" + name + "." + c.extension;
 }
 
-void SaveOurs(const Case& c) { WriteImageFile(PathFor(c, "ours"), c.format, View(), c.options.data()); }
+void SaveOurs(const Case& c) {
+  const std::string path = PathFor(c, "ours");
+  if (c.write)
+    c.write(path);
+  else
+    WriteImageFile(path, c.format, View(), c.options.data());
+}
 
 void SaveOpenCV(const Case& c) {
   if (!cv::imwrite(PathFor(c, "opencv"), Image(), c.opencvParams)) std::fprintf(stderr, "imwrite failed\n");
@@ -165,36 +189,71 @@ uint64_t FileBytes(const std::string& path) {
   return std::filesystem::file_size(path, ignored);
 }
 
-void Compare(int rounds) {
-  const std::vector<Case> cases = Cases();
-  std::vector<std::vector<double>> ours(cases.size()), opencv(cases.size());
-  View();
-  for (const Case& c : cases) {  // warm up: page in the libraries and the files
+// Each level's file, ours beside zlib's through OpenCV: ours may be no larger.
+void ComparePngLevels() {
+  std::printf("\nPNG levels: zlib's scale, ours run by libdeflate at the level shown\n");
+  std::printf("%-6s %10s %12s %12s\n", "level", "libdeflate", "ours bytes", "zlib bytes");
+  for (uint32_t level = 0; level <= 9; ++level) {
+    PNGOption option;
+    option.compressionLevel = level;
+    const Case c{"PNG level", "png", ImageFileFormat::Png, Bytes(option), {cv::IMWRITE_PNG_COMPRESSION, int(level)},
+                 {}};
     SaveOurs(c);
+    SaveOpenCV(c);
+    const uint64_t ours = FileBytes(PathFor(c, "ours")), zlib = FileBytes(PathFor(c, "opencv"));
+    std::printf("%-6u %10d %12llu %12llu%s\n", level, Detail::PngDeflateLevel(level),
+                static_cast<unsigned long long>(ours), static_cast<unsigned long long>(zlib),
+                ours <= zlib ? "" : "  LARGER");
+    std::filesystem::remove(PathFor(c, "ours"));
+    std::filesystem::remove(PathFor(c, "opencv"));
+  }
+}
+
+void Compare(int rounds, uint32_t threads) {
+  const std::vector<Case> cases = Cases();
+  std::vector<std::vector<double>> single(cases.size()), many(cases.size()), opencv(cases.size());
+  View();
+  const auto ours = [&](const Case& c, uint32_t n) {
+    Detail::SetWriterThreads(n);
+    return Seconds([&] { SaveOurs(c); });
+  };
+  for (const Case& c : cases) {  // warm up: page in the libraries and the files
+    ours(c, 1);
     SaveOpenCV(c);
   }
   for (int round = 0; round < rounds; ++round) {
     for (size_t i = 0; i < cases.size(); ++i) {
-      // Alternate which goes first, so neither always finds the caches in the other's state.
-      if (round % 2 == 0) {
-        ours[i].push_back(Seconds([&] { SaveOurs(cases[i]); }));
-        opencv[i].push_back(Seconds([&] { SaveOpenCV(cases[i]); }));
-      } else {
-        opencv[i].push_back(Seconds([&] { SaveOpenCV(cases[i]); }));
-        ours[i].push_back(Seconds([&] { SaveOurs(cases[i]); }));
+      // Rotate which goes first, so none always finds the caches in another's state.
+      for (int k = 0; k < 3; ++k) {
+        switch ((round + k) % 3) {
+          case 0:
+            single[i].push_back(ours(cases[i], 1));
+            break;
+          case 1:
+            opencv[i].push_back(Seconds([&] { SaveOpenCV(cases[i]); }));
+            break;
+          default:
+            many[i].push_back(ours(cases[i], threads));
+        }
       }
     }
   }
-  std::printf("%u x %u BGR8, %d rounds, writer threads %u; medians\n", kWidth, kHeight, rounds,
-              Detail::WriterThreads());
-  std::printf("%-22s %10s %10s %8s %12s %12s\n", "case", "ours ms", "OpenCV ms", "ratio", "ours bytes", "OpenCV bytes");
+  std::printf("%u x %u BGR8, %d rounds; medians; OpenCV's imwrite on 1 thread, ours on 1 and on %u threads\n", kWidth,
+              kHeight, rounds, threads);
+  std::printf("%-24s %9s %9s %7s %13s %9s %13s %11s %11s\n", "case", "ours 1 ms", "OpenCV ms", "ratio", "q1-q3",
+              ("ours " + std::to_string(threads)).c_str(), "ratio 1 vs N", "ours bytes", "OpenCV bytes");
   for (size_t i = 0; i < cases.size(); ++i) {
-    const double a = Median(ours[i]);
-    const double b = Median(opencv[i]);
-    std::printf("%-22s %10.1f %10.1f %8.2f %12llu %12llu\n", cases[i].name, a * 1e3, b * 1e3, b / a,
-                static_cast<unsigned long long>(FileBytes(PathFor(cases[i], "ours"))),
+    const double a = Median(single[i]), b = Median(opencv[i]), n = Median(many[i]);
+    std::vector<double> ratios;
+    for (size_t r = 0; r < opencv[i].size(); ++r) ratios.push_back(opencv[i][r] / single[i][r]);
+    std::sort(ratios.begin(), ratios.end());
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "%.2f-%.2f", ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
+    std::printf("%-24s %9.1f %9.1f %7.2f %13s %9.1f %13.2f %11llu %11llu\n", cases[i].name, a * 1e3, b * 1e3, b / a,
+                spread, n * 1e3, b / n, static_cast<unsigned long long>(FileBytes(PathFor(cases[i], "ours"))),
                 static_cast<unsigned long long>(FileBytes(PathFor(cases[i], "opencv"))));
   }
+  std::printf("(ratio: OpenCV / ours on one thread each; ratio 1 vs N: OpenCV on one thread / ours on %u)\n", threads);
   for (const Case& c : cases) {
     std::filesystem::remove(PathFor(c, "ours"));
     std::filesystem::remove(PathFor(c, "opencv"));
@@ -222,10 +281,10 @@ void RegisterBenchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* threads = std::getenv("KESTRAVON_BENCH_WRITER_THREADS")) {
-    Detail::SetWriterThreads(static_cast<uint32_t>(std::atoi(threads)));
-  }
+  uint32_t threads = std::max(1u, std::thread::hardware_concurrency());
+  if (const char* n = std::getenv("KESTRAVON_BENCH_WRITER_THREADS")) threads = std::max(1, std::atoi(n));
   if (argc > 1 && std::strncmp(argv[1], "--benchmark", 11) == 0) {
+    Detail::SetWriterThreads(threads);
     RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -234,6 +293,7 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   if (argc > 2) directory = argv[2];
-  Compare(rounds);
+  Compare(rounds, threads);
+  ComparePngLevels();
   return 0;
 }

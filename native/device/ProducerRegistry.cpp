@@ -3,6 +3,7 @@
 #include <Kestravon/Exception.h>
 
 #include "device/NativeLog.h"
+#include "producers/virtual/VirtualProducer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,9 +20,14 @@ struct Registry {
 };
 
 // Never destroyed: producers may be registered and looked up during static
-// initialisation and destruction of other objects.
+// initialisation and destruction of other objects. The built-in producers
+// are registered first.
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
+  static Registry* registry = [] {
+    auto* r = new Registry;
+    r->factories["virtual"] = &Virtual::MakeProducer;
+    return r;
+  }();
   return *registry;
 }
 

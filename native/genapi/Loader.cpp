@@ -51,8 +51,8 @@ bool IsAscii(std::string_view text) {
 // Description files are nearly all ASCII, which is the same in both encodings.
 std::string ToAnsi(std::string_view utf8) { return IsAscii(utf8) ? std::string(utf8) : CodePage::Utf8ToAnsi(utf8); }
 
-uint16_t ParseVersionPart(pugi::xml_node root, const char* attribute) {
-  const auto value = ParseInteger(root.attribute(attribute).value());
+uint16_t ParseVersionPart(XmlNode root, const char* attribute) {
+  const auto value = ParseInteger(root.Attribute(attribute));
   return value && *value >= 0 && *value <= 0xFFFF ? static_cast<uint16_t>(*value) : 0;
 }
 
@@ -71,15 +71,15 @@ size_t Loader::LineOf(ptrdiff_t offset) const {
   return static_cast<size_t>(after - lineStarts_.begin());
 }
 
-std::string Loader::Where(pugi::xml_node element) const {
+std::string Loader::Where(XmlNode element) const {
   std::string text = "<";
-  text += ToAnsi(element.name());
+  text += ToAnsi(element.Name());
   text += "> at line ";
-  text += std::to_string(LineOf(element.offset_debug()));
+  text += std::to_string(LineOf(element.Offset()));
   return text;
 }
 
-void Loader::Fail(pugi::xml_node element, const std::string& message) const {
+void Loader::Fail(XmlNode element, const std::string& message) const {
   const std::string text = element ? Where(element) + ": " + message : message;
   KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
 }
@@ -88,9 +88,9 @@ void Loader::LogOnce(const std::string& key, const std::string& message) {
   if (logged_.insert(key).second) Kestravon::Detail::Log(LOG_LEVEL_INFO, "[GenApi::Loader] " + message);
 }
 
-void Loader::Load(std::string buffer, bool utf8) {
+void Loader::Load(std::string_view buffer, bool utf8) {
   try {
-    LoadDocument(std::move(buffer), utf8);
+    LoadDocument(buffer, utf8);
   } catch (const NodeFault& fault) {
     // Raised where no node was being loaded: the file is at fault.
     Report();
@@ -161,27 +161,23 @@ void Loader::MarkUnusable(Node* node, std::string text) {
   map_.faults_.emplace(node, NodeMapImpl::Fault{node, std::move(text)});
 }
 
-void Loader::LoadDocument(std::string buffer, bool utf8) {
+void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   if (buffer.size() > Limits::kMaxXmlBytes)
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
-  buffer_ = std::move(buffer);
-  // A copy stays in buffer_ for line numbers; pugixml parses its own.
-  pugi::xml_document document;
-  // Comments and processing instructions are kept as nodes so that the text
-  // around them can be joined exactly (TextOf).
-  const pugi::xml_parse_result result =
-      document.load_buffer(buffer_.data(), buffer_.size(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi,
-                           utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
+  // The tree holds views into the caller's buffer, which serves line numbers
+  // too (or into its conversion to UTF-8, where it came in another encoding).
+  XmlDocument document;
+  const XmlParseResult result = document.Parse(buffer, utf8);
+  buffer_ = document.Bytes();
+  sameBuffer_ = true;
   if (!result) {
-    const std::string message = std::string("The description is not well-formed XML: ") + result.description() +
-                                " at line " + std::to_string(LineOf(result.offset));
+    const std::string message = std::string("The description is not well-formed XML: ") + result.error + " at line " +
+                                std::to_string(LineOf(static_cast<ptrdiff_t>(result.offset)));
     KESTRAVON_THROW(GENICAM_ERR_PROPERTY, message.c_str());
   }
-  // Offsets of nodes point into buffer_ only when pugixml parsed it as it is.
-  sameBuffer_ = result.encoding == pugi::encoding_utf8;
   CheckDepth(document);
-  const pugi::xml_node root = document.document_element();
-  if (std::strcmp(root.name(), "RegisterDescription") != 0) Fail(root, "The root element must be RegisterDescription");
+  const XmlNode root = document.DocumentElement();
+  if (root.Name() != "RegisterDescription") Fail(root, "The root element must be RegisterDescription");
   ReadDeviceInformation(root);
   CreateNodes(root);
   for (const PlanItem& item : plan_) ConfigureNode(item);
@@ -197,31 +193,21 @@ void Loader::LoadDocument(std::string buffer, bool utf8) {
   map_.loaded_ = true;
 }
 
-void Loader::CheckDepth(const pugi::xml_document& document) {
-  // Iterative, so a deep document cannot exhaust the stack here either.
-  struct Walker : pugi::xml_tree_walker {
-    bool tooDeep = false;
-    bool for_each(pugi::xml_node&) override {
-      if (depth() < static_cast<int>(Limits::kMaxNestingDepth)) return true;
-      tooDeep = true;
-      return false;
-    }
-  } walker;
-  const_cast<pugi::xml_document&>(document).traverse(walker);
-  if (walker.tooDeep)
+void Loader::CheckDepth(const XmlDocument& document) {
+  if (document.Depth() >= Limits::kMaxNestingDepth)
     KESTRAVON_THROW(GENICAM_ERR_PROPERTY, ("Elements of the description nest deeper than " +
                                            std::to_string(Limits::kMaxNestingDepth) + " levels")
                                               .c_str());
 }
 
-void Loader::ReadDeviceInformation(pugi::xml_node root) {
+void Loader::ReadDeviceInformation(XmlNode root) {
   DeviceInformation& info = map_.info_;
-  info.modelName = ToAnsi(root.attribute("ModelName").value());
-  info.vendorName = ToAnsi(root.attribute("VendorName").value());
-  info.toolTip = ToAnsi(root.attribute("ToolTip").value());
-  info.standardNameSpace = ToAnsi(root.attribute("StandardNameSpace").value());
-  info.productGuid = ToAnsi(root.attribute("ProductGuid").value());
-  info.versionGuid = ToAnsi(root.attribute("VersionGuid").value());
+  info.modelName = ToAnsi(root.Attribute("ModelName"));
+  info.vendorName = ToAnsi(root.Attribute("VendorName"));
+  info.toolTip = ToAnsi(root.Attribute("ToolTip"));
+  info.standardNameSpace = ToAnsi(root.Attribute("StandardNameSpace"));
+  info.productGuid = ToAnsi(root.Attribute("ProductGuid"));
+  info.versionGuid = ToAnsi(root.Attribute("VersionGuid"));
   info.schemaVersion = {ParseVersionPart(root, "SchemaMajorVersion"), ParseVersionPart(root, "SchemaMinorVersion"),
                         ParseVersionPart(root, "SchemaSubMinorVersion")};
   info.deviceVersion = {ParseVersionPart(root, "MajorVersion"), ParseVersionPart(root, "MinorVersion"),
@@ -230,17 +216,22 @@ void Loader::ReadDeviceInformation(pugi::xml_node root) {
 
 // ---- Pass one: nodes and names.
 
-void Loader::CreateNodes(pugi::xml_node root) {
+void Loader::CreateNodes(XmlNode root) {
   // Groups are flattened with an explicit stack of siblings still to visit.
-  std::vector<pugi::xml_node> stack;
-  for (pugi::xml_node child = root.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
+  std::vector<XmlNode> stack;
+  const auto pushChildren = [&stack](XmlNode parent) {
+    const size_t first = stack.size();
+    for (XmlNode child : parent.ChildNodes()) stack.push_back(child);
+    std::reverse(stack.begin() + static_cast<ptrdiff_t>(first), stack.end());
+  };
+  pushChildren(root);
   while (!stack.empty()) {
-    const pugi::xml_node element = stack.back();
+    const XmlNode element = stack.back();
     stack.pop_back();
-    if (element.type() != pugi::node_element) continue;
-    const std::string_view kind = element.name();
+    if (element.Type() != XmlType::Element) continue;
+    const std::string_view kind = element.Name();
     if (kind == "Group") {
-      for (pugi::xml_node child = element.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
+      pushChildren(element);
       continue;
     }
     if (kind == "StructReg") {
@@ -254,18 +245,18 @@ void Loader::CreateNodes(pugi::xml_node root) {
   }
 }
 
-void Loader::CreateInlineNodes(pugi::xml_node element) {
-  for (pugi::xml_node child : element.children("IntSwissKnife")) {
-    const std::string_view name = child.attribute("Name").value();
+void Loader::CreateInlineNodes(XmlNode element) {
+  for (XmlNode child : element.ChildElements("IntSwissKnife")) {
+    const std::string_view name = child.Attribute("Name");
     if (name.empty()) continue;
     Node* node = NewNode("IntSwissKnife", StoreAnsi(name), child);
     AddToIndex(node, child, "Node");
-    inlineOf_[child.internal_object()] = node;
+    inlineOf_[child.Id()] = node;
     plan_.push_back({node, child, {}});
   }
 }
 
-Node* Loader::NewNode(std::string_view kind, const char* name, pugi::xml_node element) {
+Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) {
   const KindRow* row = FindKind(kind);
   if (row == nullptr) {
     Deviate(nullptr, kind, LineOf(element), "unknown node kind; the element is skipped");
@@ -284,7 +275,7 @@ Node* Loader::NewNode(std::string_view kind, const char* name, pugi::xml_node el
   return node;
 }
 
-void Loader::AddToIndex(Node* node, pugi::xml_node element, const std::string& what) {
+void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
   const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
   if (!inserted) {
     const auto other = elementOf_.find(it->second);
@@ -293,8 +284,8 @@ void Loader::AddToIndex(Node* node, pugi::xml_node element, const std::string& w
   }
 }
 
-Node* Loader::CreateNode(pugi::xml_node element, std::string_view kind) {
-  const std::string_view name = element.attribute("Name").value();
+Node* Loader::CreateNode(XmlNode element, std::string_view kind) {
+  const std::string_view name = element.Attribute("Name");
   if (name.empty() && FindKind(kind)) {
     Deviate(nullptr, kind, LineOf(element), "the node has no Name; it is skipped");
     return nullptr;
@@ -306,9 +297,9 @@ Node* Loader::CreateNode(pugi::xml_node element, std::string_view kind) {
   return node;
 }
 
-void Loader::CreateEnumEntries(Node* enumeration, pugi::xml_node element) {
-  for (pugi::xml_node child : element.children("EnumEntry")) {
-    const std::string name = ToAnsi(child.attribute("Name").value());
+void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
+  for (XmlNode child : element.ChildElements("EnumEntry")) {
+    const std::string name = ToAnsi(child.Attribute("Name"));
     if (name.empty()) {
       Deviate(enumeration, "EnumEntry", LineOf(child), "the entry has no Name; it is skipped");
       continue;
@@ -319,15 +310,15 @@ void Loader::CreateEnumEntries(Node* enumeration, pugi::xml_node element) {
     map_.nodes_.emplace_back(entry);
     elementOf_[entry] = child;
     AddToIndex(entry, child, "Entry " + name + " of " + enumeration->Name() + " named");
-    entryOf_[child.internal_object()] = entry;
+    entryOf_[child.Id()] = entry;
     plan_.push_back({entry, child, {}});
   }
 }
 
-void Loader::CreateStructEntries(pugi::xml_node structReg) {
+void Loader::CreateStructEntries(XmlNode structReg) {
   std::vector<Node*> group;
-  for (pugi::xml_node child : structReg.children("StructEntry")) {
-    const std::string_view name = child.attribute("Name").value();
+  for (XmlNode child : structReg.ChildElements("StructEntry")) {
+    const std::string_view name = child.Attribute("Name");
     if (name.empty()) {
       Deviate(nullptr, "StructEntry", LineOf(child), "the entry has no Name; it is skipped");
       continue;
@@ -343,7 +334,7 @@ void Loader::CreateStructEntries(pugi::xml_node structReg) {
 
 // ---- Pass two: elements.
 
-XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) {
+XmlElement Loader::MakeElement(XmlNode child, ElementId id) {
   XmlElement e;
   e.id = id;
   // Free texts are xs:string, whose white space is part of the value; every
@@ -351,49 +342,52 @@ XmlElement Loader::MakeElement(pugi::xml_node child, ElementId id) {
   const bool freeText = id == ElementId::ToolTip || id == ElementId::Description || id == ElementId::DisplayName;
   const std::string_view text = TextOf(child);
   e.text = freeText ? text : Trim(text);
-  e.name = child.attribute("Name").value();
-  e.index = child.attribute("Index").value();
-  e.offset = child.attribute("Offset").value();
-  e.pOffset = child.attribute("pOffset").value();
-  e.sourceOffset = child.offset_debug();
-  e.handle = child.internal_object();
+  e.name = child.Attribute("Name");
+  e.index = child.Attribute("Index");
+  e.offset = child.Attribute("Offset");
+  e.pOffset = child.Attribute("pOffset");
+  e.sourceOffset = child.Offset();
+  e.handle = child.Id();
   return e;
 }
 
 namespace {
 
-bool IsText(pugi::xml_node node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
+bool IsText(XmlNode node) { return node.Type() == XmlType::Text || node.Type() == XmlType::Cdata; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::string_view Loader::TextOf(pugi::xml_node element) {
-  // Nearly every element has one text piece or none.
-  const pugi::xml_node first = element.first_child();
-  if (!first) return {};
-  if (!first.next_sibling()) return IsText(first) ? std::string_view(first.value()) : std::string_view();
+std::string_view Loader::TextOf(XmlNode element) {
+  // Nearly every element has one text piece or none. The element's value is
+  // the text it starts with, where that is character data.
+  const std::string_view leading = element.Value();
+  const XmlNode first = element.FirstChild();
+  if (!first) return leading;
+  if (leading.empty() && !first.NextSibling())
+    return IsText(first) ? std::string_view(first.Value()) : std::string_view();
   // Comments, processing instructions and CDATA sections split the text into
   // pieces; a piece of white space alone beside them is not in the tree, so it
   // is taken from the document itself.
-  std::string& text = joined_.emplace_back();
+  std::string& text = joined_.emplace_back(leading);
   size_t cursor = kNowhere;  // where white space beside the last such section would start
-  for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-    const pugi::xml_node_type type = child.type();
-    const ptrdiff_t offset = child.offset_debug();
-    if (type == pugi::node_pcdata || type == pugi::node_element || offset < 0) {
-      if (type == pugi::node_pcdata) text += child.value();
+  for (XmlNode child = first; child; child = child.NextSibling()) {
+    const XmlType type = child.Type();
+    const ptrdiff_t offset = child.Offset();
+    if (type == XmlType::Text || type == XmlType::Element || offset < 0) {
+      if (type == XmlType::Text) text += child.Value();
       cursor = kNowhere;
       continue;
     }
     // The section's own start: its value (or name) follows the opening markup.
-    const size_t opener = type == pugi::node_cdata ? 9 : type == pugi::node_comment ? 4 : 2;
+    const size_t opener = type == XmlType::Cdata ? 9 : type == XmlType::Comment ? 4 : 2;
     const size_t begin = static_cast<size_t>(offset) >= opener ? static_cast<size_t>(offset) - opener : 0;
-    if (child == first) cursor = BlanksBefore(begin);
+    if (child == first && leading.empty()) cursor = BlanksBefore(begin);
     AppendBlanks(text, cursor, begin);
-    if (type == pugi::node_cdata) text += child.value();
-    cursor = EndOf(static_cast<size_t>(offset), type == pugi::node_cdata     ? "]]>"
-                                                : type == pugi::node_comment ? "-->"
-                                                                             : "?>");
+    if (type == XmlType::Cdata) text += child.Value();
+    cursor = EndOf(static_cast<size_t>(offset), type == XmlType::Cdata     ? "]]>"
+                                                : type == XmlType::Comment ? "-->"
+                                                                           : "?>");
   }
   AppendBlanks(text, cursor, buffer_.size());
   return text;
@@ -428,18 +422,18 @@ void Loader::ConfigureNode(const PlanItem& item) {
   records_.clear();
   // The node's attributes first, then its elements; struct entries take the
   // StructReg's elements before their own.
-  for (pugi::xml_attribute attribute : item.element.attributes()) {
-    const auto id = FindAttribute(attribute.name());
+  for (XmlNode::AttributeView attribute : item.element.AttributeList()) {
+    const auto id = FindAttribute(attribute.name);
     if (!id) continue;
     if (*id == ElementId::NameSpace) {
-      const auto space = ParseEnumText(EnumTable::NameSpace, attribute.value());
+      const auto space = ParseEnumText(EnumTable::NameSpace, attribute.value);
       if (space)
         item.node->SetNameSpace(static_cast<ENameSpace>(*space));
       else
-        Deviate(item.node, ToAnsi(item.element.name()), LineOf(item.element),
-                "'" + ToAnsi(attribute.value()) + "' is not a valid NameSpace; the attribute takes its default");
+        Deviate(item.node, ToAnsi(item.element.Name()), LineOf(item.element),
+                "'" + ToAnsi(attribute.value) + "' is not a valid NameSpace; the attribute takes its default");
     }
-    records_.push_back({*id, StoreAnsi(attribute.value()), ""});
+    records_.push_back({*id, StoreAnsi(attribute.value), ""});
   }
   if (item.shared) ConfigureChildren(item.node, item.shared, true);
   ConfigureChildren(item.node, item.element, false);
@@ -447,10 +441,10 @@ void Loader::ConfigureNode(const PlanItem& item) {
   current_ = nullptr;
 }
 
-void Loader::ConfigureChildren(Node* node, pugi::xml_node parent, bool shared) {
-  for (pugi::xml_node child : parent.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
+void Loader::ConfigureChildren(Node* node, XmlNode parent, bool shared) {
+  for (XmlNode child : parent.ChildNodes()) {
+    if (child.Type() != XmlType::Element) continue;
+    const std::string_view name = child.Name();
     if (shared && name == "StructEntry") continue;
     if (name == "Extension") continue;
     const auto id = FindElement(name);
@@ -500,22 +494,22 @@ void Loader::StoreRecords(Node* node) {
   node->propertyCount_ = static_cast<uint16_t>(records_.size());
 }
 
-Node* Loader::BuildInlineSwissKnife(pugi::xml_node element) {
+Node* Loader::BuildInlineSwissKnife(XmlNode element) {
   // One node per element: a named one made in pass one, and one that the
   // entries of a StructReg share.
-  if (const auto found = inlineOf_.find(element.internal_object()); found != inlineOf_.end()) return found->second;
+  if (const auto found = inlineOf_.find(element.Id()); found != inlineOf_.end()) return found->second;
   Node* owner = current_;
   const std::string name = std::string(owner->Name()) + "_IntSwissKnife_" + std::to_string(++inlineCount_);
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
   knife->hidden_ = true;
   elementOf_[knife] = element;
-  inlineOf_[element.internal_object()] = knife;
+  inlineOf_[element.Id()] = knife;
   ownerOf_[knife] = owner;
   // The knife's own elements; the owner's records and position are restored after.
   std::vector<Record> saved = std::move(records_);
   records_.clear();
-  const pugi::xml_node savedChild = currentChild_;
+  const XmlNode savedChild = currentChild_;
   current_ = knife;
   ConfigureChildren(knife, element, false);
   StoreRecords(knife);

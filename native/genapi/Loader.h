@@ -19,8 +19,7 @@
 
 #include "genapi/Element.h"
 #include "genapi/LoadContext.h"
-
-#include <pugixml.hpp>
+#include "genapi/XmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,17 +44,17 @@ class Loader {
  public:
   explicit Loader(NodeMapImpl& map, LoadOptions options = {});
 
-  // The buffer is parsed in place; utf8 forces UTF-8, otherwise the encoding
-  // is detected as XML prescribes.
-  void Load(std::string buffer, bool utf8);
+  // The buffer stays the caller's and must outlive the call; utf8 forces
+  // UTF-8, otherwise the encoding is detected as XML prescribes.
+  void Load(std::string_view buffer, bool utf8);
 
  private:
   friend class LoadContext;
 
   struct PlanItem {
     Node* node;
-    pugi::xml_node element;
-    pugi::xml_node shared;  // the StructReg of a struct entry
+    XmlNode element;
+    XmlNode shared;  // the StructReg of a struct entry
   };
   struct PendingLink {
     Node* owner;
@@ -68,23 +67,23 @@ class Loader {
     const char* attribute;  // likewise
   };
 
-  void LoadDocument(std::string buffer, bool utf8);
-  void CheckDepth(const pugi::xml_document& document);
-  void ReadDeviceInformation(pugi::xml_node root);
-  void CreateNodes(pugi::xml_node root);
-  Node* CreateNode(pugi::xml_node element, std::string_view kind);
-  Node* NewNode(std::string_view kind, const char* name, pugi::xml_node element);
+  void LoadDocument(std::string_view buffer, bool utf8);
+  void CheckDepth(const XmlDocument& document);
+  void ReadDeviceInformation(XmlNode root);
+  void CreateNodes(XmlNode root);
+  Node* CreateNode(XmlNode element, std::string_view kind);
+  Node* NewNode(std::string_view kind, const char* name, XmlNode element);
   // Named IntSwissKnife elements inside the node's element are nodes too.
-  void CreateInlineNodes(pugi::xml_node element);
-  void AddToIndex(Node* node, pugi::xml_node element, const std::string& what);
-  void CreateEnumEntries(Node* enumeration, pugi::xml_node element);
-  void CreateStructEntries(pugi::xml_node structReg);
+  void CreateInlineNodes(XmlNode element);
+  void AddToIndex(Node* node, XmlNode element, const std::string& what);
+  void CreateEnumEntries(Node* enumeration, XmlNode element);
+  void CreateStructEntries(XmlNode structReg);
   void ConfigureNode(const PlanItem& item);
-  void ConfigureChildren(Node* node, pugi::xml_node parent, bool shared);
+  void ConfigureChildren(Node* node, XmlNode parent, bool shared);
   void FinishNode(Node* node);
-  XmlElement MakeElement(pugi::xml_node child, ElementId id);
+  XmlElement MakeElement(XmlNode child, ElementId id);
   // All text and CDATA pieces of the element, joined.
-  std::string_view TextOf(pugi::xml_node element);
+  std::string_view TextOf(XmlNode element);
   // Offsets in buffer_: the end of the markup closed by `closer` at or after
   // start, the start of the white space that ends at end; kNowhere when unknown.
   size_t EndOf(size_t start, const char* closer) const;
@@ -92,7 +91,7 @@ class Loader {
   void AppendBlanks(std::string& text, size_t from, size_t to) const;
   static constexpr size_t kNowhere = static_cast<size_t>(-1);
   void StoreRecords(Node* node);
-  Node* BuildInlineSwissKnife(pugi::xml_node element);
+  Node* BuildInlineSwissKnife(XmlNode element);
   void BuildGraph();
   // A file whose nodes refer to each other in a cycle cannot be used: reading
   // or walking them never ends.
@@ -103,8 +102,8 @@ class Loader {
   bool ValueCacheable(Node* node, uint32_t depth);
   bool AccessCacheable(Node* node, uint32_t depth);
   size_t LineOf(ptrdiff_t offset) const;
-  size_t LineOf(pugi::xml_node element) const { return LineOf(element.offset_debug()); }
-  std::string Where(pugi::xml_node element) const;
+  size_t LineOf(XmlNode element) const { return LineOf(element.Offset()); }
+  std::string Where(XmlNode element) const;
   // Deviations: each one logged and listed; node may be null.
   void Deviate(const Node* node, std::string_view element, size_t line, const std::string& what);
   void Tolerate(Node* node, const NodeFault& fault);
@@ -115,7 +114,7 @@ class Loader {
   // A Windows-1252 copy of UTF-8 text in the map's arena.
   const char* StoreAnsi(std::string_view utf8);
   void LogOnce(const std::string& key, const std::string& message);
-  [[noreturn]] void Fail(pugi::xml_node element, const std::string& message) const;
+  [[noreturn]] void Fail(XmlNode element, const std::string& message) const;
 
   NodeMapImpl& map_;
   LoadOptions options_;
@@ -123,7 +122,7 @@ class Loader {
   LoadDeviationList_t deviations_;
   size_t unlisted_ = 0;
   mutable std::vector<size_t> lineStarts_;  // offsets of the lines of buffer_, made on first use
-  std::string buffer_;
+  std::string_view buffer_;                 // the caller's, for the load
   bool sameBuffer_ = false;
   std::deque<std::string> joined_;  // texts of more than one piece, for the load
   std::vector<PlanItem> plan_;
@@ -132,12 +131,12 @@ class Loader {
   std::unordered_map<const void*, Node*> entryOf_;
   std::unordered_map<const void*, Node*> inlineOf_;  // IntSwissKnife elements inside registers
   std::unordered_map<const Node*, Node*> ownerOf_;   // of hidden nodes
-  std::unordered_map<const Node*, pugi::xml_node> elementOf_;
+  std::unordered_map<const Node*, XmlNode> elementOf_;
   std::vector<Record> records_;
   std::unordered_set<std::string> logged_;
   std::vector<uint8_t> valueState_, accessState_;
   Node* current_ = nullptr;
-  pugi::xml_node currentChild_;
+  XmlNode currentChild_;
   uint32_t inlineCount_ = 0;
 };
 

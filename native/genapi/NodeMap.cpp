@@ -95,7 +95,7 @@ void LoadBytes(Detail::Loader&& loader, const void* data, size_t size) {
   if (Detail::LooksLikeZip(data, size))
     loader.Load(Detail::ExtractXmlFromZip(data, size), false);
   else
-    loader.Load(std::string(static_cast<const char*>(data), size), false);
+    loader.Load(std::string_view(static_cast<const char*>(data), size), false);
 }
 
 }  // namespace

@@ -6,3 +6,7 @@ target_include_directories(native_tests SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 # The image tests check CRCs with zlib; the engine's zip tests deflate their own fixtures.
 find_package(ZLIB REQUIRED)
 target_link_libraries(native_tests PRIVATE ZLIB::ZLIB)
+# pugixml is the reference of the engine's XML tree (never a library dependency).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KESTRAVON_TEST_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+target_link_libraries(native_tests PRIVATE PkgConfig::KESTRAVON_TEST_PUGIXML)

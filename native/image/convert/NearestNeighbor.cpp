@@ -8,8 +8,14 @@ namespace Kestravon::Detail {
 
 namespace {
 
+// Outputs of at least this size do not stay in the caches for whoever reads
+// them next: they are written past them, which saves reading every line of
+// the destination before writing it (the output is three times the input).
+constexpr uint64_t kStreamedOutputBytes = 4 << 20;
+
 template <class T>
 void Run(const CfaTile<T>& t, RowSink<T>& sink) {
+  const bool stream = uint64_t{t.width} * t.height * 3 >= kStreamedOutputBytes;
   int64_t pairedRow = -1;  // the second row of a cell whose interior a vector kernel wrote with the first
   uint32_t pairedEnd = 0;
   for (int64_t y = t.firstRow; y < t.firstRow + t.rows; ++y) {
@@ -29,7 +35,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
           end = pairedEnd;
         } else if ((y & 1) == 0 && y + 1 < t.firstRow + t.rows) {
           end = SimdNearestNeighborCell(t.KernelRow(y), t.KernelRow(y + 1), begin, t.KernelEnd(), colourFirst, red,
-                                        sink.bgr, out, sink.Interleaved(y + 1));
+                                        sink.bgr, out, sink.Interleaved(y + 1), stream);
           pairedRow = y + 1;
           pairedEnd = end;
         } else {
@@ -48,6 +54,7 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     sink.Emit(y, 0, begin);
     sink.Emit(y, end, t.width);
   }
+  if (stream) SimdStreamFence();
 }
 
 }  // namespace

@@ -64,15 +64,21 @@ constexpr HalvesInterleaveMasks kHalvesInterleave;
 // Three registers whose lanes each hold 16 interleaved pixels (lane 0:
 // pixels 0-15 across r[0..2].lo, lane 1: pixels 16-31 across r[0..2].hi) to
 // 96 bytes. Sixteen-byte stores: destination rows are 16-byte aligned at
-// best, and a 32-byte store across a cache line costs two.
+// best, and a 32-byte store across a cache line costs two. Streamed, they go
+// past the caches (non-temporal), for outputs too large to stay in them: the
+// line is not read before it is written; that needs a 16-byte aligned
+// destination, and the caller ends with SimdStreamFence.
+template <bool Streamed = false>
 KESTRAVON_AVX2_INLINE void Store96(uint8_t* out, const __m256i* r) {
   auto* o = reinterpret_cast<__m128i*>(out);
-  _mm_storeu_si128(o, _mm256_castsi256_si128(r[0]));
-  _mm_storeu_si128(o + 1, _mm256_castsi256_si128(r[1]));
-  _mm_storeu_si128(o + 2, _mm256_castsi256_si128(r[2]));
-  _mm_storeu_si128(o + 3, _mm256_extracti128_si256(r[0], 1));
-  _mm_storeu_si128(o + 4, _mm256_extracti128_si256(r[1], 1));
-  _mm_storeu_si128(o + 5, _mm256_extracti128_si256(r[2], 1));
+  const auto store = [](__m128i* at, __m128i v) KESTRAVON_AVX2_LAMBDA {
+    if constexpr (Streamed)
+      _mm_stream_si128(at, v);
+    else
+      _mm_storeu_si128(at, v);
+  };
+  for (int n = 0; n < 3; ++n) store(o + n, _mm256_castsi256_si128(r[n]));
+  for (int n = 0; n < 3; ++n) store(o + 3 + n, _mm256_extracti128_si256(r[n], 1));
 }
 
 template <bool Halves>
@@ -205,6 +211,7 @@ KESTRAVON_AVX2_INLINE uint32_t Rows32(uint32_t begin, uint32_t end, const Body& 
 }  // namespace
 
 bool SimdEnabled() { return gSimd.load(std::memory_order_relaxed); }
+void SimdStreamFence() { _mm_sfence(); }
 void SetSimdEnabled(bool enabled) { gSimd.store(enabled && CpuHasAvx2(), std::memory_order_relaxed); }
 
 KESTRAVON_AVX2 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint32_t width,
@@ -241,13 +248,13 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t
 // both rows get the same red and blue, each its own green.
 KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, uint32_t begin,
                                                 uint32_t end, bool colourFirst, bool redRow, bool bgr,
-                                                uint8_t* outFirst, uint8_t* outSecond) {
+                                                uint8_t* outFirst, uint8_t* outSecond, bool stream) {
   if (!SimdEnabled()) return begin;
   const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6, 6,
                                            8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
   const __m256i colourMask = colourFirst ? dupEven : dupOdd, greenMask = colourFirst ? dupOdd : dupEven;
-  const auto run = [&](uint32_t x) KESTRAVON_AVX2_LAMBDA {
+  const auto run = [&](uint32_t x, bool streamed) KESTRAVON_AVX2_LAMBDA {
     const __m256i a = Load(first + x), b = Load(second + x);
     const __m256i ownFirst = _mm256_shuffle_epi8(a, colourMask), ownSecond = _mm256_shuffle_epi8(b, greenMask);
     const __m256i r = redRow ? ownFirst : ownSecond, bl = redRow ? ownSecond : ownFirst;
@@ -263,10 +270,33 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
       __m256i v[3];
       for (int n = 0; n < 3; ++n)
         v[n] = _mm256_or_si256(shared[n], _mm256_shuffle_epi8(greens[row], Mask<false>(n, 1)));
-      Store96(outs[row], v);
+      if (streamed)
+        Store96<true>(outs[row], v);
+      else
+        Store96(outs[row], v);
     }
   };
-  return Rows32(begin, end, run);
+  if (end < begin + 32) return begin;
+  uint32_t x = begin;
+  // Streamed from the first cell whose pixels start 16-byte aligned in both
+  // rows; the run before it is stored plainly, and overlaps (the same values).
+  bool streamed = false;
+  const auto misalignment = [](const uint8_t* p) { return reinterpret_cast<uintptr_t>(p) & 15; };
+  if (stream && misalignment(outFirst) == misalignment(outSecond))
+    for (uint32_t start = begin; start < begin + 16; start += 2)
+      if (misalignment(outFirst + 3 * start) == 0) {
+        if (start != begin) run(begin, false);
+        x = start;
+        streamed = true;
+        break;
+      }
+  for (; x + 32 <= end; x += 32) run(x, streamed);
+  if (x < end) {
+    x = (end - 32) & ~1u;
+    run(x, false);
+    x += 32;
+  }
+  return x;
 }
 
 // One row of 32 pixels from the splits of the rows two above (at x), one

@@ -13,6 +13,8 @@ namespace Kestravon::Detail {
 // Tests switch them off to compare with the scalar code.
 bool SimdEnabled();
 void SetSimdEnabled(bool enabled);
+// Makes the stores streamed past the caches so far visible before any later store.
+void SimdStreamFence();
 
 // dst[3x + c] = plane c [x].
 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint32_t width, uint8_t* dst);
@@ -26,9 +28,12 @@ uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2
 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
                                 bool colourFirst, bool redRow, bool bgr, uint8_t* out);
 // Both rows of a row of cells at once (first the even row): they share their
-// red and blue and load the samples once.
+// red and blue and load the samples once. With stream, the pixels are
+// written past the caches where the rows allow it; SimdStreamFence then
+// orders them before later stores.
 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, uint32_t begin, uint32_t end,
-                                 bool colourFirst, bool redRow, bool bgr, uint8_t* outFirst, uint8_t* outSecond);
+                                 bool colourFirst, bool redRow, bool bgr, uint8_t* outFirst, uint8_t* outSecond,
+                                 bool stream);
 // rows: two above, the row, two below.
 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst, bool redRow,
                          bool bgr, uint8_t* out);

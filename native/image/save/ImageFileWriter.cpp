@@ -223,7 +223,7 @@ void WriteImageFile(const std::string& fileName, ImageFileFormat format, const P
       WriteJpeg(out, view, progressive, quality);
       break;
     case ImageFileFormat::Jpeg2000:
-      WriteJpeg2000(out, view, quality, IsCodestreamName(fileName));
+      WriteJpeg2000(out, view, Jpeg2000CodingFor(quality), IsCodestreamName(fileName));
       break;
     case ImageFileFormat::Tiff:
       WriteTiff(out, view, compression);

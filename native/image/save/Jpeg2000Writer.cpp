@@ -74,7 +74,9 @@ int ResolutionsFor(uint32_t width, uint32_t height) {
 
 }  // namespace
 
-void WriteJpeg2000(OutputFile& out, const PixelView& view, uint32_t compressionRatio, bool codestream) {
+Jpeg2000Coding Jpeg2000CodingFor(uint32_t quality) { return {quality, quality <= 1, true}; }
+
+void WriteJpeg2000(OutputFile& out, const PixelView& view, const Jpeg2000Coding& coding, bool codestream) {
   const SampleLayoutInfo& info = InfoOf(view.layout);
   const SampleLayout target = MakeLayout(info.color, info.alpha, info.bytesPerSample == 2, false);
   const SampleLayoutInfo& targetInfo = InfoOf(target);
@@ -122,9 +124,9 @@ void WriteJpeg2000(OutputFile& out, const PixelView& view, uint32_t compressionR
   opj_set_default_encoder_parameters(&encoder);
   encoder.tcp_numlayers = 1;
   encoder.cp_disto_alloc = 1;
-  encoder.tcp_rates[0] = compressionRatio <= 1 ? 0.0f : static_cast<float>(compressionRatio);
-  encoder.irreversible = compressionRatio <= 1 ? 0 : 1;
-  encoder.tcp_mct = components >= 3 ? 1 : 0;
+  encoder.tcp_rates[0] = coding.compressionRatio <= 1 ? 0.0f : static_cast<float>(coding.compressionRatio);
+  encoder.irreversible = coding.reversible ? 0 : 1;
+  encoder.tcp_mct = components >= 3 && coding.componentTransform ? 1 : 0;
   encoder.numresolution = ResolutionsFor(view.width, view.height);
 
   std::string error;

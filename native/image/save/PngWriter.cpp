@@ -148,6 +148,8 @@ struct WriteStructFree {
 
 }  // namespace
 
+int PngDeflateLevel(uint32_t level) { return kLibdeflateLevels[level]; }
+
 void WritePng(OutputFile& out, const PixelView& view, bool interlaced, uint32_t level) {
   const Header header = HeaderOf(view);
   const SampleLayoutInfo& info = InfoOf(view.layout);

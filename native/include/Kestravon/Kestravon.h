@@ -18,3 +18,4 @@
 #include <Kestravon/LoggingEventData.h>
 #include <Kestravon/Producer.h>
 #include <Kestravon/System.h>
+#include <Kestravon/VirtualCameras.h>

@@ -277,3 +277,20 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
     }
   Detail::SetSimdEnabled(simd);
 }
+
+// Nearest neighbour writes large outputs past the caches where the rows are
+// 16-byte aligned (1536 wide) and plainly where they are not (1538 wide).
+TEST(Demosaic, LargeOutputsAgreeWithTheScalarPath) {
+  const bool simd = Detail::SimdEnabled();
+  for (uint64_t w : {1536u, 1538u}) {
+    const uint64_t h = 1000;
+    const Bytes noise = RandomBytes(w * h, static_cast<uint32_t>(w));
+    ImagePtr image = Image::Create(w, h, 0, 0, PF::BayerGR8);
+    std::copy_n(noise.begin(), image->GetImageSize(), static_cast<uint8_t*>(image->GetData()));
+    Detail::SetSimdEnabled(false);
+    const Bytes scalar = PixelsOf(image->Convert(PF::BGR8, CPA::NEAREST_NEIGHBOR));
+    Detail::SetSimdEnabled(true);
+    EXPECT_EQ(scalar, PixelsOf(image->Convert(PF::BGR8, CPA::NEAREST_NEIGHBOR))) << w << " wide";
+  }
+  Detail::SetSimdEnabled(simd);
+}
