@@ -131,7 +131,13 @@ class Loader {
   std::unordered_map<const void*, Node*> entryOf_;
   std::unordered_map<const void*, Node*> inlineOf_;  // IntSwissKnife elements inside registers
   std::unordered_map<const Node*, Node*> ownerOf_;   // of hidden nodes
-  std::unordered_map<const Node*, XmlNode> elementOf_;
+  // The element of each node by its ordinal (hidden nodes after the others,
+  // as the graph numbers them); null for the nodes made for the graph.
+  std::vector<XmlNode> elements_;
+  XmlNode ElementOf(const Node* node) const {
+    return node->ordinal_ < elements_.size() ? elements_[node->ordinal_] : XmlNode();
+  }
+  void Remember(Node* node, XmlNode element);
   std::vector<Record> records_;
   std::unordered_set<std::string> logged_;
   std::vector<uint8_t> valueState_, accessState_;

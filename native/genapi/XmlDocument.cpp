@@ -4,42 +4,7 @@
 
 namespace Kestravon::GenApi::Detail {
 
-// ---- Nodes.
-
-XmlType XmlNode::Type() const { return doc_->nodes_[index_].type; }
-std::string_view XmlNode::Name() const { return doc_->View(doc_->nodes_[index_].name); }
-std::string_view XmlNode::Value() const { return doc_->View(doc_->nodes_[index_].value); }
-ptrdiff_t XmlNode::Offset() const { return static_cast<ptrdiff_t>(doc_->nodes_[index_].offset); }
-const void* XmlNode::Id() const { return &doc_->nodes_[index_]; }
-
-std::string_view XmlNode::Attribute(std::string_view name) const {
-  for (const AttributeView attribute : AttributeList())
-    if (attribute.name == name) return attribute.value;
-  return {};
-}
-
-XmlNode XmlNode::FirstChild() const {
-  const uint32_t child = doc_->nodes_[index_].firstChild;
-  return child == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, child);
-}
-
-XmlNode XmlNode::NextSibling() const {
-  const uint32_t next = doc_->nodes_[index_].next;
-  return next == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, next);
-}
-
-XmlNode::Attributes XmlNode::AttributeList() const {
-  const XmlDocument::Node& node = doc_->nodes_[index_];
-  return {doc_, node.firstAttribute, node.attributes};
-}
-
-XmlNode::AttributeView XmlNode::Attributes::Iterator::operator*() const {
-  const XmlDocument::Attr& attribute = doc_->attrs_[at_];
-  return {doc_->View(attribute.name), doc_->View(attribute.value)};
-}
-
-XmlNode::Children XmlNode::ChildNodes() const { return {FirstChild(), {}}; }
-XmlNode::Children XmlNode::ChildElements(std::string_view name) const { return {FirstChild(), name}; }
+// ---- The document.
 
 XmlNode XmlDocument::DocumentElement() const {
   if (nodes_.empty()) return {};
@@ -246,7 +211,12 @@ class XmlDocument::Parser {
   Text Decode(size_t from, size_t to, Kind kind) {
     const bool attribute = kind == Kind::Attribute, references = kind != Kind::Cdata;
     const std::string_view raw = bytes_.substr(from, to - from);
-    const bool plain = raw.find_first_of(attribute ? "&\r\n\t" : references ? "&\r" : "\r") == std::string_view::npos;
+    bool plain = true;
+    for (const char c : raw)
+      if (c == '\r' || (c == '&' && references) || (attribute && (c == '\n' || c == '\t'))) {
+        plain = false;
+        break;
+      }
     if (plain) return Raw(from, to - from);
     std::string& store = doc_.store_;
     const size_t start = store.size();

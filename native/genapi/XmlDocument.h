@@ -185,4 +185,39 @@ class XmlNode::Children {
   std::string_view name_;  // empty: every child
 };
 
+inline XmlType XmlNode::Type() const { return doc_->nodes_[index_].type; }
+inline std::string_view XmlNode::Name() const { return doc_->View(doc_->nodes_[index_].name); }
+inline std::string_view XmlNode::Value() const { return doc_->View(doc_->nodes_[index_].value); }
+inline ptrdiff_t XmlNode::Offset() const { return static_cast<ptrdiff_t>(doc_->nodes_[index_].offset); }
+inline const void* XmlNode::Id() const { return &doc_->nodes_[index_]; }
+
+inline XmlNode XmlNode::FirstChild() const {
+  const uint32_t child = doc_->nodes_[index_].firstChild;
+  return child == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, child);
+}
+
+inline XmlNode XmlNode::NextSibling() const {
+  const uint32_t next = doc_->nodes_[index_].next;
+  return next == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, next);
+}
+
+inline XmlNode::Attributes XmlNode::AttributeList() const {
+  const XmlDocument::Node& node = doc_->nodes_[index_];
+  return {doc_, node.firstAttribute, node.attributes};
+}
+
+inline std::string_view XmlNode::Attribute(std::string_view name) const {
+  for (const AttributeView attribute : AttributeList())
+    if (attribute.name == name) return attribute.value;
+  return {};
+}
+
+inline XmlNode::AttributeView XmlNode::Attributes::Iterator::operator*() const {
+  const XmlDocument::Attr& attribute = doc_->attrs_[at_];
+  return {doc_->View(attribute.name), doc_->View(attribute.value)};
+}
+
+inline XmlNode::Children XmlNode::ChildNodes() const { return {FirstChild(), {}}; }
+inline XmlNode::Children XmlNode::ChildElements(std::string_view name) const { return {FirstChild(), name}; }
+
 }  // namespace Kestravon::GenApi::Detail
