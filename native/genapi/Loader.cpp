@@ -71,15 +71,15 @@ size_t Loader::LineOf(ptrdiff_t offset) const {
   return static_cast<size_t>(after - lineStarts_.begin());
 }
 
-std::string Loader::Where(XmlNode element) const {
+std::string Loader::Where(const Place& element) const {
   std::string text = "<";
-  text += ToAnsi(element.Name());
+  text += ToAnsi(element.name);
   text += "> at line ";
-  text += std::to_string(LineOf(element.Offset()));
+  text += std::to_string(LineOf(element.offset));
   return text;
 }
 
-void Loader::Fail(XmlNode element, const std::string& message) const {
+void Loader::Fail(const Place& element, const std::string& message) const {
   const std::string text = element ? Where(element) + ": " + message : message;
   KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
 }
@@ -166,7 +166,7 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
   // The tree holds views into the caller's buffer, which serves line numbers
   // too (or into its conversion to UTF-8, where it came in another encoding).
-  XmlDocument document;
+  XmlDocument& document = document_;
   const XmlParseResult result = document.Parse(buffer, utf8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
@@ -185,9 +185,14 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   // Inline nodes made while configuring finish too; Finish may make none.
   for (size_t i = 0; i < map_.hidden_.size(); ++i) FinishNode(map_.hidden_[i].get());
   current_ = nullptr;
+  // The tree has served; what follows needs only the places of the elements.
+  std::vector<PlanItem>().swap(plan_);
+  currentChild_ = {};
+  document_.DropTree();
   BuildGraph();
   RefuseCycles();
   SpreadFaults();
+  std::vector<PendingLink>().swap(links_);
   ComputeCaching();
   map_.formulaScratch_.Allocate();
   map_.loaded_ = true;
@@ -285,7 +290,7 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
 void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
   const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
   if (!inserted) {
-    const XmlNode other = ElementOf(it->second);
+    const Place other = ElementOf(it->second);
     Fail(element, what + " '" + node->Name() + "' has the name of the " + it->second->KindName() + " node " +
                       (other ? Where(other) : std::string("")));
   }
@@ -786,7 +791,7 @@ void LoadContext::FailAt(ElementId element, ptrdiff_t sourceOffset, std::string_
 }
 
 void LoadContext::FailNode(const Node& node, std::string_view message) const {
-  const XmlNode element = loader_.ElementOf(&node);
+  const Loader::Place element = loader_.ElementOf(&node);
   throw NodeFault{ElementId::Count, true, element ? loader_.LineOf(element) : 0, std::string(message)};
 }
 
