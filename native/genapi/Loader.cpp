@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace Kestravon::GenApi::Detail {
 
@@ -168,6 +169,8 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   // too (or into its conversion to UTF-8, where it came in another encoding).
   XmlDocument& document = document_;
   const XmlParseResult result = document.Parse(buffer, utf8);
+  // Description files hold a node for every 250 bytes or more.
+  map_.index_.reserve(buffer.size() / 250 + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {
@@ -570,10 +573,15 @@ void Loader::BuildGraph() {
     if (link.kinds & kLinkSelected) link.owner->dependents_[link.owner->dependentCount_++] = link.target;
   }
 
+  // Whether a node is a feature depends on its class alone: asked once per class.
+  std::vector<std::pair<const std::type_info*, bool>> features;
   for (Node* node : all) {
     if (node->Caps() & kCapPort) map_.ports_.push_back(static_cast<PortNode*>(node));
     if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, node->blockPolling_, 0});
-    node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
+    const std::type_info* type = &typeid(*node);
+    auto known = std::find_if(features.begin(), features.end(), [&](const auto& f) { return *f.first == *type; });
+    if (known == features.end()) known = features.insert(known, {type, dynamic_cast<IValue*>(node) != nullptr});
+    node->feature_ = known->second;
   }
 }
 
