@@ -204,7 +204,11 @@ void Scene::BuildBase(const BaseKey& key) {
           *out++ = To16(colour.b), *out++ = To16(colour.g), *out++ = To16(colour.r);
           break;
         case Layout::Polarized:
-          *out++ = To16(colour.g * (1 + dolp * std::cos(2 * (PolariserAngle(j, k) - aop))) / 2);
+          // Test patterns are unpolarised and exact; the scene's light passes
+          // each polariser by Malus's law.
+          *out++ =
+              To16(key.pattern == Pattern::Off ? colour.g * (1 + dolp * std::cos(2 * (PolariserAngle(j, k) - aop))) / 2
+                                               : colour.g);
           break;
       }
     }
