@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace Kestravon::GenApi::Detail {
 
@@ -71,15 +72,15 @@ size_t Loader::LineOf(ptrdiff_t offset) const {
   return static_cast<size_t>(after - lineStarts_.begin());
 }
 
-std::string Loader::Where(XmlNode element) const {
+std::string Loader::Where(const Place& element) const {
   std::string text = "<";
-  text += ToAnsi(element.Name());
+  text += ToAnsi(element.name);
   text += "> at line ";
-  text += std::to_string(LineOf(element.Offset()));
+  text += std::to_string(LineOf(element.offset));
   return text;
 }
 
-void Loader::Fail(XmlNode element, const std::string& message) const {
+void Loader::Fail(const Place& element, const std::string& message) const {
   const std::string text = element ? Where(element) + ": " + message : message;
   KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
 }
@@ -166,8 +167,10 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
   // The tree holds views into the caller's buffer, which serves line numbers
   // too (or into its conversion to UTF-8, where it came in another encoding).
-  XmlDocument document;
+  XmlDocument& document = document_;
   const XmlParseResult result = document.Parse(buffer, utf8);
+  // Description files hold a node for every 250 bytes or more.
+  map_.index_.reserve(buffer.size() / 250 + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {
@@ -185,9 +188,14 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   // Inline nodes made while configuring finish too; Finish may make none.
   for (size_t i = 0; i < map_.hidden_.size(); ++i) FinishNode(map_.hidden_[i].get());
   current_ = nullptr;
+  // The tree has served; what follows needs only the places of the elements.
+  std::vector<PlanItem>().swap(plan_);
+  currentChild_ = {};
+  document_.DropTree();
   BuildGraph();
   RefuseCycles();
   SpreadFaults();
+  std::vector<PendingLink>().swap(links_);
   ComputeCaching();
   map_.formulaScratch_.Allocate();
   map_.loaded_ = true;
@@ -256,6 +264,13 @@ void Loader::CreateInlineNodes(XmlNode element) {
   }
 }
 
+void Loader::Remember(Node* node, XmlNode element) {
+  // Nodes are numbered as they are made: those of the list in pass one, the
+  // hidden ones in pass two, so the numbers are those the graph gives them.
+  node->ordinal_ = static_cast<uint32_t>(elements_.size());
+  elements_.push_back(element);
+}
+
 Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) {
   const KindRow* row = FindKind(kind);
   if (row == nullptr) {
@@ -271,16 +286,16 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
     node = CreateUnsupported(map_, name, row->kind.data());
   }
   map_.nodes_.emplace_back(node);
-  elementOf_[node] = element;
+  Remember(node, element);
   return node;
 }
 
 void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
   const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
   if (!inserted) {
-    const auto other = elementOf_.find(it->second);
+    const Place other = ElementOf(it->second);
     Fail(element, what + " '" + node->Name() + "' has the name of the " + it->second->KindName() + " node " +
-                      (other != elementOf_.end() ? Where(other->second) : std::string("")));
+                      (other ? Where(other) : std::string("")));
   }
 }
 
@@ -308,7 +323,7 @@ void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
     const char* nodeName = map_.arena_.Store("EnumEntry_" + std::string(enumeration->Name()) + "_" + name);
     Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
     map_.nodes_.emplace_back(entry);
-    elementOf_[entry] = child;
+    Remember(entry, child);
     AddToIndex(entry, child, "Entry " + name + " of " + enumeration->Name() + " named");
     entryOf_[child.Id()] = entry;
     plan_.push_back({entry, child, {}});
@@ -487,7 +502,7 @@ void Loader::FinishNode(Node* node) {
 
 void Loader::StoreRecords(Node* node) {
   if (records_.empty()) return;
-  if (records_.size() > UINT16_MAX) Fail(elementOf_[node], "The node has more than 65535 elements");
+  if (records_.size() > UINT16_MAX) Fail(ElementOf(node), "The node has more than 65535 elements");
   auto* records = map_.arena_.Allocate<PropertyRecord>(records_.size());
   for (size_t i = 0; i < records_.size(); ++i) records[i] = {records_[i].id, records_[i].value, records_[i].attribute};
   node->properties_ = records;
@@ -503,7 +518,7 @@ Node* Loader::BuildInlineSwissKnife(XmlNode element) {
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
   knife->hidden_ = true;
-  elementOf_[knife] = element;
+  Remember(knife, element);
   inlineOf_[element.Id()] = knife;
   ownerOf_[knife] = owner;
   // The knife's own elements; the owner's records and position are restored after.
@@ -558,10 +573,15 @@ void Loader::BuildGraph() {
     if (link.kinds & kLinkSelected) link.owner->dependents_[link.owner->dependentCount_++] = link.target;
   }
 
+  // Whether a node is a feature depends on its class alone: asked once per class.
+  std::vector<std::pair<const std::type_info*, bool>> features;
   for (Node* node : all) {
     if (node->Caps() & kCapPort) map_.ports_.push_back(static_cast<PortNode*>(node));
     if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, node->blockPolling_, 0});
-    node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
+    const std::type_info* type = &typeid(*node);
+    auto known = std::find_if(features.begin(), features.end(), [&](const auto& f) { return *f.first == *type; });
+    if (known == features.end()) known = features.insert(known, {type, dynamic_cast<IValue*>(node) != nullptr});
+    node->feature_ = known->second;
   }
 }
 
@@ -642,7 +662,7 @@ void Loader::RefuseCycles() {
         while (stack[i - 1].node != target) --i;
         for (; i <= stack.size(); ++i) path += std::string(stack[i - 1].node->Name()) + " > ";
         path += target->Name();
-        Fail(elementOf_[target], "The nodes refer to each other in a cycle: " + path);
+        Fail(ElementOf(target), "The nodes refer to each other in a cycle: " + path);
       }
       if (state[target->ordinal_] == kNew) {
         state[target->ordinal_] = kOnStack;
@@ -664,7 +684,7 @@ bool Loader::ValueCacheable(Node* node, uint32_t depth) {
   // A reference cycle is not cacheable; reading it fails at the depth limit.
   if (state == kBusy) return false;
   if (depth >= Limits::kMaxReferenceDepth)
-    Fail(elementOf_[node],
+    Fail(ElementOf(node),
          std::string("References nest deeper than ") + std::to_string(Limits::kMaxReferenceDepth) + " levels");
   state = kBusy;
   bool cacheable = node->OwnCachingMode() != NoCache;
@@ -680,7 +700,7 @@ bool Loader::AccessCacheable(Node* node, uint32_t depth) {
   if (state == kYes || state == kNo) return state == kYes;
   if (state == kBusy) return false;
   if (depth >= Limits::kMaxReferenceDepth)
-    Fail(elementOf_[node],
+    Fail(ElementOf(node),
          std::string("References nest deeper than ") + std::to_string(Limits::kMaxReferenceDepth) + " levels");
   state = kBusy;
   bool cacheable = true;
@@ -779,9 +799,8 @@ void LoadContext::FailAt(ElementId element, ptrdiff_t sourceOffset, std::string_
 }
 
 void LoadContext::FailNode(const Node& node, std::string_view message) const {
-  const auto it = loader_.elementOf_.find(&node);
-  throw NodeFault{ElementId::Count, true, it != loader_.elementOf_.end() ? loader_.LineOf(it->second) : 0,
-                  std::string(message)};
+  const Loader::Place element = loader_.ElementOf(&node);
+  throw NodeFault{ElementId::Count, true, element ? loader_.LineOf(element) : 0, std::string(message)};
 }
 
 void LoadContext::Accept(const XmlElement& element, std::string_view message) {

@@ -13,6 +13,7 @@
 
 #include "genapi/Element.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -80,6 +81,11 @@ class Node : public virtual INode {
  public:
   Node(NodeMapImpl& map, const char* name, uint16_t caps);
   ~Node() override;
+  // Nodes live in their map's arena: made by new (map) Kind(map, ...), and
+  // delete only runs the destructor; the memory goes with the map's arena.
+  static void* operator new(size_t size, NodeMapImpl& map);
+  static void operator delete(void*) {}
+  static void operator delete(void*, NodeMapImpl&) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
