@@ -135,8 +135,12 @@ class KESTRAVON_API IFrameSink {
   // so that a producer ahead of the application wakes once for a batch),
   // until the stream stops, or at most timeoutUs microseconds; true when a
   // buffer is free. A producer with nowhere to put its frames waits here
-  // instead of making frames only to lose them.
-  virtual bool WaitForBuffers(uint64_t timeoutUs) = 0;
+  // instead of making frames only to lose them. A sink that cannot wait
+  // returns false at once.
+  virtual bool WaitForBuffers(uint64_t timeoutUs) {
+    (void)timeoutUs;
+    return false;
+  }
 };
 
 class KESTRAVON_API IStream {
