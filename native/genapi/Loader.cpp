@@ -170,7 +170,7 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   XmlDocument& document = document_;
   const XmlParseResult result = document.Parse(buffer, utf8);
   // Description files hold a node for every 250 bytes or more.
-  map_.index_.reserve(buffer.size() / 250 + 8);
+  map_.index_.Reserve(buffer.size() / 250 + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {
@@ -291,10 +291,9 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
 }
 
 void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
-  const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
-  if (!inserted) {
-    const Place other = ElementOf(it->second);
-    Fail(element, what + " '" + node->Name() + "' has the name of the " + it->second->KindName() + " node " +
+  if (Node* earlier = map_.index_.Insert(node)) {
+    const Place other = ElementOf(earlier);
+    Fail(element, what + " '" + node->Name() + "' has the name of the " + earlier->KindName() + " node " +
                       (other ? Where(other) : std::string("")));
   }
 }
@@ -731,15 +730,17 @@ NodeMapImpl& LoadContext::Map() const { return loader_.map_; }
 Node* LoadContext::Current() const { return loader_.current_; }
 
 Node* LoadContext::ResolveName(const XmlElement& element, std::string_view name, uint16_t caps, uint16_t linkKinds) {
-  const std::string ansi = ToAnsi(Trim(name));
-  const auto it = loader_.map_.index_.find(ansi);
-  if (it == loader_.map_.index_.end()) Fail(element, "Unknown node '" + ansi + "'");
-  Node* target = it->second;
+  const std::string_view trimmed = Trim(name);
+  std::string converted;
+  if (!IsAscii(trimmed)) converted = CodePage::Utf8ToAnsi(trimmed);
+  const std::string_view ansi = converted.empty() ? trimmed : converted;
+  Node* target = loader_.map_.index_.Find(ansi);
+  if (target == nullptr) Fail(element, "Unknown node '" + std::string(ansi) + "'");
   if ((target->Caps() & caps) == 0) {
     // Where an integer is wanted, a float is read through its integer view.
     if ((caps & kCapInteger) == 0 || (target->Caps() & kCapFloat) == 0)
-      Fail(element, "'" + ansi + "' is a " + target->KindName() + " node, which cannot be used here");
-    Accept(element, "'" + ansi + "' is a " + target->KindName() +
+      Fail(element, "'" + std::string(ansi) + "' is a " + target->KindName() + " node, which cannot be used here");
+    Accept(element, "'" + std::string(ansi) + "' is a " + target->KindName() +
                         " node, whose value is a float; it is read as an integer, rounded to the nearest");
   }
   LinkTo(target, linkKinds);
