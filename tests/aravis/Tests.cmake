@@ -9,4 +9,6 @@ if(KESTRAVON_TESTSUPPORT_WITH_ARAVIS)
   add_test(NAME aravis_tests
            COMMAND unshare -n sh -c "ip link set lo up && exec \"$0\" --gtest_brief=1" $<TARGET_FILE:aravis_tests>)
   set_tests_properties(aravis_tests PROPERTIES TIMEOUT 300)
+  # The real cameras' description files lie beside the source tree (CI has them there).
+  target_compile_definitions(aravis_tests PRIVATE KESTRAVON_CAMERA_XML_DIR="${CMAKE_CURRENT_LIST_DIR}/../../../shared/camera-xml")
 endif()
