@@ -1,6 +1,7 @@
 // Our engine beside Aravis's on the description file of Aravis's fake camera,
 // on larger files made from it (its features repeated 8 and 32 times) and on
-// the real cameras' files (CameraFiles.h). Each case runs both engines in turn
+// the real cameras' files (CameraFiles.h); our chunk adapter beside Aravis's
+// chunk parser (ChunkParserBench.cpp). Each case runs both engines in turn
 // within every round, the order swapped from round to round, so that drift of
 // the machine's speed hits both alike; the medians over the rounds, their ratio
 // ours/Aravis and the quartiles of the rounds' ratios are printed.
@@ -14,6 +15,7 @@
 // stands beside it. The port-read case turns Aravis's register cache off and
 // has ours ignore its cache, so that every call reads the device.
 #include "CameraFiles.h"
+#include "ChunkParserBench.h"
 #include "ColdLoad.h"
 #include "Rounds.h"
 
@@ -352,6 +354,12 @@ int Run(int rounds, const std::string& only) {
   const auto aravisWrite = [=] { arv_gc_integer_set_value(aWidth, 640 + 2 * ((*next)++ & 1), nullptr); };
   add("Integer write (Width)", 0.1, {{}, [=] { width->SetValue(640 + 2 * ((*next)++ & 1), false); }},
       {fastest, aravisWrite}, {{}, [=] { width->SetValue(640 + 2 * ((*next)++ & 1), true); }}, {checked, aravisWrite});
+
+  // Chunk data: a GigE Vision buffer of 10 chunks attached and 3 values read,
+  // beside Aravis's chunk parser, which has no checks to switch.
+  const ChunkParserCalls chunks = MakeChunkParserCalls();
+  add("chunks: attach 10, read 3 by name", 0.5, {{}, chunks.oursByName}, {{}, chunks.aravis}, {}, {});
+  add("chunks: attach 10, read 3 held nodes", 0.5, {{}, chunks.oursHeld}, {{}, chunks.aravis}, {}, {});
 
   RunCases(cases, rounds, only);
   std::printf(

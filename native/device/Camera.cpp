@@ -90,6 +90,7 @@ void CameraBase::Init() {
     s.loadedXml = xml.content;
     s.guiXml = XmlText(xml);
     s.eventNames = EventNames(*s.nodeMap);
+    Detail::AttachAdapters(s);
     if (!s.nodeMap->Connect(&s.port))
       Log(LOG_LEVEL_WARN, "[Camera::Init] camera " + s.Name() + ": its description has no port named Device");
   }

@@ -8,6 +8,9 @@
 // shared by register accesses, held alone to close it), a stream's lock.
 
 #include <Kestravon/Camera.h>
+#include <Kestravon/ChunkData.h>
+#include <Kestravon/GenApi/ChunkAdapter.h>
+#include <Kestravon/GenApi/EventAdapter.h>
 #include <Kestravon/GenApi/IPort.h>
 #include <Kestravon/GenApi/NodeMap.h>
 #include <Kestravon/Producer.h>
@@ -124,6 +127,19 @@ struct CameraState : std::enable_shared_from_this<CameraState> {
   std::string xmlFileName;                     // guarded by infoMutex
   std::map<uint64_t, std::string> eventNames;  // event ID -> Event<Name> node
 
+  // Chunk data and event messages reach the node map through the adapters
+  // (GigE Vision layouts), made with the node map. The chunk adapter serves
+  // one image at a time, under chunkMutex; its chunk nodes go into each
+  // image's chunk data record.
+  std::mutex chunkMutex;
+  std::unique_ptr<GenApi::CChunkAdapterGEV> chunkAdapter;
+  struct ChunkNode {
+    ChunkData::Value value;
+    GenApi::INode* node;
+  };
+  std::vector<ChunkNode> chunkNodes;
+  std::unique_ptr<GenApi::CEventAdapterGEV> eventAdapter;
+
   DeviceFeatures tlValues{*this};
   std::unique_ptr<TransportLayerNodeMap> tlDevice;
   std::vector<std::shared_ptr<Stream>> streams;  // at least stream 0
@@ -141,6 +157,8 @@ struct CameraState : std::enable_shared_from_this<CameraState> {
   std::shared_ptr<AcquisitionSignal> signal;
 };
 
+// Makes the adapters and the chunk node list of a new node map (with `mutex` held).
+void AttachAdapters(CameraState& camera);
 // Builds the image of a filled buffer, with its metadata and chunk data.
 ImagePtr MakeImage(CameraState& camera, Stream& stream, std::shared_ptr<StreamBuffer> buffer);
 // Starts and stops the acquisition thread (with `mutex` held). Stopping from

@@ -2,6 +2,9 @@
 // image events, on the camera's acquisition thread) and device events.
 
 #include <Kestravon/Exception.h>
+#include <Kestravon/GenApi/IFloat.h>
+#include <Kestravon/GenApi/IInteger.h>
+#include <Kestravon/GenApi/INode.h>
 #include <Kestravon/Image.h>
 
 #include "device/CameraState.h"
@@ -24,8 +27,24 @@ bool KnownStatus(int32_t status) {
   }
 }
 
+// The table's format of a transport code, the custom codes of Producer.h included.
+const PixelFormatInfo* FormatOfCode(uint32_t code) {
+  switch (code) {
+    case Producers::kPixelFormatPolarized8:
+      return FindPixelFormat(PixelFormatEnums::Polarized8);
+    case Producers::kPixelFormatPolarized10p:
+      return FindPixelFormat(PixelFormatEnums::Polarized10p);
+    case Producers::kPixelFormatPolarized12p:
+      return FindPixelFormat(PixelFormatEnums::Polarized12p);
+    case Producers::kPixelFormatPolarized16:
+      return FindPixelFormat(PixelFormatEnums::Polarized16);
+    default:
+      return FindPixelFormatByCode(code);
+  }
+}
+
 void Describe(ImageState& image, const Producers::FrameInfo& info) {
-  const PixelFormatInfo* format = FindPixelFormatByCode(info.pixelFormat);
+  const PixelFormatInfo* format = FormatOfCode(info.pixelFormat);
   if (format && format->format != PixelFormatEnums::UNKNOWN_PIXELFORMAT) {
     try {
       image.Describe(format->format, info.width, info.height, info.offsetX, info.offsetY, info.paddingX, info.paddingY);
@@ -41,7 +60,59 @@ void Describe(ImageState& image, const Producers::FrameInfo& info) {
   image.offsetY = info.offsetY;
 }
 
+// Fills a value of the record from its node; a node that cannot be read
+// (its chunk is not in this buffer) leaves the value absent.
+void Fill(ChunkData& record, ChunkData::Value value, GenApi::INode* node) {
+  try {
+    switch (value) {
+#define KESTRAVON_CHUNK_VALUE(type, name)                                                   \
+  case ChunkData::Value::name:                                                              \
+    if constexpr (std::is_floating_point_v<type>) {                                         \
+      if (auto* f = dynamic_cast<GenApi::IFloat*>(node)) record.Set##name(f->GetValue());   \
+    } else {                                                                                \
+      if (auto* i = dynamic_cast<GenApi::IInteger*>(node)) record.Set##name(i->GetValue()); \
+    }                                                                                       \
+    break;
+#include <Kestravon/ChunkData.def>
+#undef KESTRAVON_CHUNK_VALUE
+      case ChunkData::Value::Count:
+        break;
+    }
+  } catch (const Exception&) {
+  }
+}
+
+// Parses the buffer's chunks into the node map and the image's record.
+void ParseChunks(CameraState& camera, StreamBuffer& buffer, ImageState& image) {
+  std::lock_guard<std::mutex> lock(camera.chunkMutex);
+  if (!camera.chunkAdapter) return;
+  const int64_t length = static_cast<int64_t>(std::min(buffer.view.info.validPayloadSize, buffer.view.size));
+  try {
+    camera.chunkAdapter->AttachBuffer(buffer.memory, length);
+  } catch (const Exception& e) {
+    image.status = ImageStatus::IMAGE_CHUNK_DATA_INVALID;
+    Log(LOG_LEVEL_WARN, "[Camera] camera " + camera.Name() + ": frame " + std::to_string(image.frameId) +
+                            " has chunk data that cannot be parsed: " + e.GetErrorMessage());
+    return;
+  }
+  for (const CameraState::ChunkNode& entry : camera.chunkNodes) Fill(image.chunkData, entry.value, entry.node);
+  // Chunks the node map copies stay readable; the others must not outlive the buffer.
+  camera.chunkAdapter->DetachBuffer();
+}
+
 }  // namespace
+
+void AttachAdapters(CameraState& camera) {
+  std::lock_guard<std::mutex> lock(camera.chunkMutex);
+  camera.chunkAdapter = std::make_unique<GenApi::CChunkAdapterGEV>(camera.nodeMap.get());
+  camera.eventAdapter = std::make_unique<GenApi::CEventAdapterGEV>(camera.nodeMap.get());
+  camera.chunkNodes.clear();
+#define KESTRAVON_CHUNK_VALUE(type, name)                           \
+  if (GenApi::INode* node = camera.nodeMap->GetNode("Chunk" #name)) \
+    camera.chunkNodes.push_back({ChunkData::Value::name, node});
+#include <Kestravon/ChunkData.def>
+#undef KESTRAVON_CHUNK_VALUE
+}
 
 ImagePtr MakeImage(CameraState& camera, Stream& stream, std::shared_ptr<StreamBuffer> buffer) {
   ImagePtr image = Image::Create();
@@ -63,7 +134,7 @@ ImagePtr MakeImage(CameraState& camera, Stream& stream, std::shared_ptr<StreamBu
   state.tlPayloadType = static_cast<PayloadTypeInfoIDs>(info.payloadType);
   state.validPayloadSize = std::min(info.validPayloadSize, size);
   state.chunkLayoutId = info.chunkLayoutId;
-  (void)camera;
+  if (info.chunkLayout == Producers::ChunkLayout::GigEVision) ParseChunks(camera, *buffer, state);
   if (stream.CrcCheckEnabled() && image->HasCRC() && !image->CheckCRC()) {
     state.status = ImageStatus::IMAGE_CRC_CHECK_FAILED;
     stream.CountFailed();
@@ -159,6 +230,13 @@ void DeviceEventSink::OnDeviceEvent(const Producers::DeviceEventData& data) {
       char fallback[32];
       std::snprintf(fallback, sizeof fallback, "EventID_0x%04llX", static_cast<unsigned long long>(data.eventId));
       name = it != camera_.eventNames.end() ? it->second : fallback;
+    }
+    if (data.layout == Producers::EventLayout::GigEVision && camera_.eventAdapter) {
+      try {
+        camera_.eventAdapter->DeliverMessage(data.message.data(), static_cast<uint32_t>(data.message.size()));
+      } catch (const std::exception& e) {
+        Log(LOG_LEVEL_WARN, "[Camera] camera " + camera_.Name() + ": an event message was refused: " + e.what());
+      }
     }
     camera_.events.ForEach<DeviceEvent>([&](DeviceEvent& event) {
       {

@@ -38,11 +38,10 @@ Kestravon::ChunkData& MutableChunkData(const Kestravon::ImagePtr& image) {
   return Kestravon::Detail::ImageAccess::State(*image).chunkData;
 }
 
-void LendStreamBuffer(const Kestravon::ImagePtr& image, void* buffer, uint64_t size, Kestravon::PixelFormatEnums format,
-                      uint64_t width, uint64_t height, std::function<void()> giveBack) {
-  Kestravon::Detail::ImageState& s = Kestravon::Detail::ImageAccess::State(*image);
-  s.AdoptStreamBuffer(static_cast<uint8_t*>(buffer), size, std::move(giveBack));
-  s.Describe(format, width, height, 0, 0, 0, 0);
+StreamImage::StreamImage() : native(Kestravon::Image::Create()) {
+  Kestravon::Detail::ImageState& s = Kestravon::Detail::ImageAccess::State(*native);
+  s.AdoptStreamBuffer(buffer_.data(), buffer_.size(), [this] { ++givenBack; });
+  s.Describe(Kestravon::PixelFormatEnums::Mono8, 4, 4, 0, 0, 0, 0);
 }
 
 }  // namespace ManagedImageTests

@@ -9,8 +9,8 @@
 #include <Kestravon/Image.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <vector>
 
 namespace ManagedImageTests {
 
@@ -42,9 +42,19 @@ void Overwrite(const Kestravon::ImagePtr& image, const ImageFields& fields);
 // The image's chunk data record, to fill as chunk parsing would.
 Kestravon::ChunkData& MutableChunkData(const Kestravon::ImagePtr& image);
 
-// Lends buffer to the image as a stream does, laid out as width x height
-// pixels of format; giveBack runs once, when the image lets go of it.
-void LendStreamBuffer(const Kestravon::ImagePtr& image, void* buffer, uint64_t size, Kestravon::PixelFormatEnums format,
-                      uint64_t width, uint64_t height, std::function<void()> giveBack);
+// A native 4 x 4 Mono8 image over a buffer lent to it as a stream lends
+// one, counting how often the buffer went back.
+class StreamImage {
+ public:
+  StreamImage();
+  StreamImage(const StreamImage&) = delete;
+  StreamImage& operator=(const StreamImage&) = delete;
+
+  Kestravon::ImagePtr native;
+  int givenBack = 0;
+
+ private:
+  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(16, 7);
+};
 
 }  // namespace ManagedImageTests

@@ -57,13 +57,7 @@ TEST(ManagedChunkData, AViewKeepsItsRecordAfterTheImageObjectLetsGo) {
     auto image = std::make_shared<ManagedImage>(native);
     native = nullptr;
     const auto view = image->ChunkData();
-    if (std::string(end) == "Release") {
-      image->Release();
-    } else if (std::string(end) == "Dispose") {
-      image->Dispose();
-    } else {
-      image = nullptr;
-    }
+    End(image, end);
     ExpectEveryValue(*view, end);
     view->Dispose();
     ExpectEveryValue(*view, "its disposal does nothing");

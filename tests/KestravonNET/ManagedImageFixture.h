@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -38,6 +39,19 @@ inline Error CodeOf(const std::function<void()>& f) {
     return e.ErrorCode();
   }
   return Error::KESTRAVON_ERR_SUCCESS;
+}
+
+// Ends an image's life as named: "Release", "Dispose", or anything else
+// destroys the object (this reference being its last).
+template <class Image>
+void End(std::shared_ptr<Image>& image, const std::string& how) {
+  if (how == "Release") {
+    image->Release();
+  } else if (how == "Dispose") {
+    image->Dispose();
+  } else {
+    image = nullptr;
+  }
 }
 
 // Bytes whose value at i is (start + i * step) mod 256.

@@ -126,55 +126,35 @@ TEST(ManagedImage, ReleaseGivesTheStreamBufferBackAndDisposeOnlyDropsTheHandleIn
   };
   for (const Case& c : cases) {
     const std::string name = c.steps.size() == 1 ? c.steps[0] : std::string(c.steps[0]) + ", " + c.steps[1];
-    std::vector<uint8_t> buffer(16);
-    int givenBack = 0;
-    Kestravon::ImagePtr native = Kestravon::Image::Create();
-    LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
-                     [&] { ++givenBack; });
-    {
-      ManagedImage image(native);
-      EXPECT_TRUE(image.IsInUse()) << name;
-      for (const char* step : c.steps) {
-        if (std::string(step) == "Release") {
-          image.Release();
-        } else {
-          image.Dispose();
-        }
-      }
-      EXPECT_EQ(nullptr, image.GetNativeImagePointer()) << name;
-      EXPECT_EQ(c.givenBackWhileTheStreamHoldsIt, givenBack) << name;
-      EXPECT_EQ(kNullImage, MessageOf<Runtime::NullReferenceException>([&] { image.GetBufferSize(); })) << name;
-      EXPECT_EQ(kNullReference, MessageOf<Runtime::NullReferenceException>([&] { image.Width(); })) << name;
-    }
-    EXPECT_EQ(c.givenBackWhileTheStreamHoldsIt, givenBack) << name << ": destroying the object changes nothing";
-    native = nullptr;
-    EXPECT_EQ(1, givenBack) << name << ": the buffer goes back exactly once";
+    StreamImage stream;
+    auto image = std::make_shared<ManagedImage>(stream.native);
+    EXPECT_TRUE(image->IsInUse()) << name;
+    for (const char* step : c.steps) End(image, step);
+    EXPECT_EQ(nullptr, image->GetNativeImagePointer()) << name;
+    EXPECT_EQ(c.givenBackWhileTheStreamHoldsIt, stream.givenBack) << name;
+    EXPECT_EQ(kNullImage, MessageOf<Runtime::NullReferenceException>([&] { image->GetBufferSize(); })) << name;
+    EXPECT_EQ(kNullReference, MessageOf<Runtime::NullReferenceException>([&] { image->Width(); })) << name;
+    image = nullptr;
+    EXPECT_EQ(c.givenBackWhileTheStreamHoldsIt, stream.givenBack) << name << ": destroying the object changes nothing";
+    stream.native = nullptr;
+    EXPECT_EQ(1, stream.givenBack) << name << ": the buffer goes back exactly once";
   }
 }
 
 TEST(ManagedImage, TheDestructorDropsItsHandle) {
-  std::vector<uint8_t> buffer(16);
-  int givenBack = 0;
-  {
-    Kestravon::ImagePtr native = Kestravon::Image::Create();
-    LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
-                     [&] { ++givenBack; });
-    auto image = std::make_shared<ManagedImage>(native);
-    native = nullptr;
-    EXPECT_EQ(0, givenBack);
-  }
-  EXPECT_EQ(1, givenBack) << "the object held the last handle";
+  StreamImage stream;
+  auto image = std::make_shared<ManagedImage>(stream.native);
+  stream.native = nullptr;
+  EXPECT_EQ(0, stream.givenBack);
+  image = nullptr;
+  EXPECT_EQ(1, stream.givenBack) << "the object held the last handle";
 }
 
 TEST(ManagedImage, OperationsWithoutTheHandleFailBeforeAnyNativeCall) {
   for (const char* end : {"Release", "Dispose"}) {
     for (const auto& [name, operation] : HandleOperations()) {
       Mono8Image fixture;
-      if (std::string(end) == "Release") {
-        fixture.image->Release();
-      } else {
-        fixture.image->Dispose();
-      }
+      End(fixture.image, end);
       EXPECT_EQ(kNullImage, MessageOf<Runtime::NullReferenceException>([&] { operation(*fixture.image); }))
           << name << " after " << end;
     }

@@ -126,25 +126,16 @@ TEST(ManagedImageViews, ABitmapIsRebuiltWithThePixelsAndTheOldOneLetsGoOfThem) {
 
 TEST(ManagedImageViews, ABitmapNeverReachesMemoryAfterItsImageLetGo) {
   for (const char* end : {"Release", "Dispose", "destruction"}) {
-    std::vector<uint8_t> buffer(16, 7);
-    int givenBack = 0;
-    Kestravon::ImagePtr native = Kestravon::Image::Create();
-    LendStreamBuffer(native, buffer.data(), buffer.size(), Kestravon::PixelFormatEnums::Mono8, 4, 4,
-                     [&] { ++givenBack; });
-    auto image = std::make_shared<ManagedImage>(native);
-    native = nullptr;
+    StreamImage stream;
+    auto image = std::make_shared<ManagedImage>(stream.native);
+    stream.native = nullptr;
     const auto bitmap = image->bitmap();
     ASSERT_TRUE(bitmap->IsAttached()) << end;
-    if (std::string(end) == "Release") {
-      image->Release();
-      EXPECT_EQ(bitmap, image->bitmap()) << "the view stays in its field";
-    } else if (std::string(end) == "Dispose") {
-      image->Dispose();
-      EXPECT_EQ(bitmap, image->bitmap()) << "the view stays in its field";
-    } else {
-      image = nullptr;
+    End(image, end);
+    if (image) {
+      EXPECT_EQ(bitmap, image->bitmap()) << end << ": the view stays in its field";
     }
-    EXPECT_EQ(1, givenBack) << end << ": the view does not keep the stream buffer";
+    EXPECT_EQ(1, stream.givenBack) << end << ": the view does not keep the stream buffer";
     EXPECT_FALSE(bitmap->IsAttached()) << end;
     EXPECT_THROW(bitmap->Scan0(), Runtime::InvalidOperationException) << end;
   }

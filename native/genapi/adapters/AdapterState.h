@@ -41,7 +41,11 @@ struct ChunkPortAccess {
 
 struct ChunkPortEntry {
   std::unique_ptr<CChunkPort> port;
-  bool wantsCache;  // the port node's CacheChunkData
+  bool wantsCache = false;  // the port node's CacheChunkData
+  // The port's ID as a key of the width of the layout last attached.
+  int keyWidth = 0;
+  bool keyFits = false;
+  WireId::Key key;
 };
 
 struct ChunkAdapterState {

@@ -52,10 +52,16 @@ void Access::Attach(CChunkAdapter& adapter, const ChunkLayout& layout, uint8_t* 
   s.changed.clear();
   int64_t cacheLeft = s.maxCacheSize;
   int32_t attachedChunks = 0;
+  for (ChunkPortEntry& entry : s.ports) {
+    if (entry.keyWidth == layout.idLength) continue;
+    entry.keyWidth = layout.idLength;
+    entry.keyFits = ChunkPortAccess::State(*entry.port).id.KeyOfWidth(layout.idLength, entry.key);
+  }
   for (const ChunkSpan& chunk : s.chunks) {
+    const WireId::Key key = WireId::LoadKey(chunk.id, layout.idLength);
     bool found = false;
     for (size_t i = 0; i < s.ports.size(); ++i) {
-      if (s.matched[i] || !s.ports[i].port->CheckChunkID(chunk.id, layout.idLength)) continue;
+      if (s.matched[i] || !s.ports[i].keyFits || !(s.ports[i].key == key)) continue;
       bool copy = false;
       if (s.ports[i].wantsCache && (cacheLeft < 0 || chunk.length <= cacheLeft)) {
         copy = true;
@@ -101,7 +107,11 @@ void CChunkAdapter::AttachNodeMap(INodeMap* pNodeMap) {
     auto* portNode = dynamic_cast<IPort*>(node);
     if (portNode == nullptr) continue;
     auto port = std::make_unique<CChunkPort>();
-    if (port->AttachPort(portNode)) state_->ports.push_back({std::move(port), Detail::WantsCache(*node)});
+    if (!port->AttachPort(portNode)) continue;
+    Detail::ChunkPortEntry entry;
+    entry.port = std::move(port);
+    entry.wantsCache = Detail::WantsCache(*node);
+    state_->ports.push_back(std::move(entry));
   }
   state_->map = pNodeMap;
 }

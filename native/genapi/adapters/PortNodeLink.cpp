@@ -17,9 +17,10 @@ bool PortNodeLink::Link(IPort& port, INode& node) {
   if (!map->Connect(&port, name)) return false;
   node_ = &node;
   name_ = name;
-  auto* engineNode = dynamic_cast<Detail::Node*>(&node);
-  tracked_ = engineNode != nullptr;
-  lifetime_ = tracked_ ? engineNode->Map().Lifetime() : std::weak_ptr<const void>();
+  engineNode_ = dynamic_cast<Detail::Node*>(&node);
+  engineMap_ = engineNode_ != nullptr ? &engineNode_->Map() : nullptr;
+  tracked_ = engineNode_ != nullptr;
+  lifetime_ = tracked_ ? engineMap_->Lifetime() : std::weak_ptr<const void>();
   return true;
 }
 
@@ -30,6 +31,8 @@ void PortNodeLink::Unlink(IPort& port) {
     if (engineNode == nullptr || engineNode->Connected() == &port) node_->GetNodeMap()->Connect(nullptr, name_);
   }
   node_ = nullptr;
+  engineNode_ = nullptr;
+  engineMap_ = nullptr;
   name_ = GenICam::gcstring();
   lifetime_.reset();
   tracked_ = false;
@@ -45,19 +48,12 @@ void PortNodeLink::Invalidate() {
 
 void InvalidateLinks(const std::vector<PortNodeLink*>& links) {
   if (links.empty()) return;
-  NodeMapImpl* shared = nullptr;
-  bool oneEngineMap = true;
-  for (PortNodeLink* link : links) {
-    auto* node = dynamic_cast<Detail::Node*>(link->Node());
-    if (node == nullptr || (shared != nullptr && &node->Map() != shared)) {
-      oneEngineMap = false;
-      break;
-    }
-    shared = &node->Map();
-  }
-  if (oneEngineMap && shared != nullptr) {
+  NodeMapImpl* shared = links.front()->EngineMap();
+  for (PortNodeLink* link : links)
+    if (link->EngineMap() != shared) shared = nullptr;
+  if (shared != nullptr) {
     shared->Run([&] {
-      for (PortNodeLink* link : links) shared->Changed(dynamic_cast<Detail::Node*>(link->Node()), true);
+      for (PortNodeLink* link : links) shared->Changed(link->EngineNode(), true);
     });
     return;
   }

@@ -17,6 +17,9 @@
 
 namespace Kestravon::GenApi::Detail {
 
+class Node;
+class NodeMapImpl;
+
 class PortNodeLink {
  public:
   // Connects port to node; false (and nothing changed) when the node's map
@@ -27,6 +30,10 @@ class PortNodeLink {
   // Linked to a node whose map still exists.
   bool Alive() const { return node_ != nullptr && (!tracked_ || !lifetime_.expired()); }
   INode* Node() const { return Alive() ? node_ : nullptr; }
+  // The node as the engine's own, with its map; null for nodes of other
+  // maps, and once the map is gone.
+  Detail::Node* EngineNode() const { return Alive() ? engineNode_ : nullptr; }
+  NodeMapImpl* EngineMap() const { return Alive() ? engineMap_ : nullptr; }
   // The node's name for messages ("Chunk port" or "Event port" unlinked).
   std::string Label(const char* unlinked) const;
   // Invalidates the node and everything read through it.
@@ -34,6 +41,8 @@ class PortNodeLink {
 
  private:
   INode* node_ = nullptr;
+  Detail::Node* engineNode_ = nullptr;
+  NodeMapImpl* engineMap_ = nullptr;
   GenICam::gcstring name_;
   std::weak_ptr<const void> lifetime_;
   bool tracked_ = false;

@@ -68,4 +68,19 @@ bool WireId::Matches(uint64_t value) const {
   return Matches(bytes, 8);
 }
 
+WireId::Key WireId::LoadKey(const uint8_t* bytes, int width) {
+  Key key;
+  for (int i = 0; i < width; ++i) {
+    key.high = key.high << 8 | key.low >> 56;
+    key.low = key.low << 8 | bytes[i];
+  }
+  return key;
+}
+
+bool WireId::KeyOfWidth(int width, Key& key) const {
+  if (length_ == 0 || width < 1 || width > kMaxBytes || length_ - lead_ > width) return false;
+  key = LoadKey(bytes_ + lead_, length_ - lead_);
+  return true;
+}
+
 }  // namespace Kestravon::GenApi::Detail

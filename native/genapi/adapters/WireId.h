@@ -28,6 +28,16 @@ class WireId {
   bool Matches(const uint8_t* bytes, int length) const;
   bool Matches(uint64_t value) const;
 
+  // The ID as a number of a fixed width of 1 to 16 bytes, for quick
+  // comparison with IDs of that width: equal keys are equal IDs. False when
+  // the ID's value needs more bytes.
+  struct Key {
+    uint64_t high = 0, low = 0;
+    bool operator==(const Key&) const = default;
+  };
+  bool KeyOfWidth(int width, Key& key) const;
+  static Key LoadKey(const uint8_t* bytes, int width);
+
  private:
   void CountLead();
 

@@ -269,6 +269,15 @@ TEST_F(FakeCameras, IncompleteFramesAreCountedAndMarked) {
   EXPECT_EQ(10, NodeOf<IInteger>(stream, "GevTotalPacketCount").GetValue());
   EXPECT_EQ(3, NodeOf<IInteger>(stream, "GevFailedPacketCount").GetValue());
 
+  info.chunkLayout = Producers::ChunkLayout::GigEVision;  // four bytes are no chunk layout
+  info.incomplete = false;
+  info.status = 0;
+  core_->PushFrame({1, 2, 3, 4}, info);
+  image = camera_->GetNextImage(1000);
+  EXPECT_EQ(ImageStatus::IMAGE_CHUNK_DATA_INVALID, image->GetImageStatus());
+  EXPECT_FALSE(image->HasCRC());
+
+  info.chunkLayout = Producers::ChunkLayout::None;
   info.pixelFormat = 0xDEAD;  // no format of the table
   info.status = 0;
   info.incomplete = false;

@@ -32,7 +32,7 @@ TEST(VirtualCameraXml, LoadsStrictlyAndMatchesTheRegisterMap) {
   }
 }
 
-TEST_F(VirtualCameras, MovingRampFramesComeInOrderWithTheirPixels) {
+TEST_F(VirtualSystem, MovingRampFramesComeInOrderWithTheirPixels) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   Set(map, "TestPattern", "GreyHorizontalRampMoving");
@@ -65,7 +65,7 @@ double MeanOf(const ImagePtr& image) {
 
 }  // namespace
 
-TEST_F(VirtualCameras, GeometryShapesThePayloadAndTheImage) {
+TEST_F(VirtualSystem, GeometryShapesThePayloadAndTheImage) {
   CameraPtr camera = Open(0, 128, 16);
   GenApi::INodeMap& map = camera->GetNodeMap();
   Set(map, "TestPattern", "GreyHorizontalRamp");
@@ -98,7 +98,7 @@ TEST_F(VirtualCameras, GeometryShapesThePayloadAndTheImage) {
   EXPECT_EQ(64 * 4, Int(map, "PayloadSize"));
 }
 
-TEST_F(VirtualCameras, EveryMonoFormatCarriesTheSameRamp) {
+TEST_F(VirtualSystem, EveryMonoFormatCarriesTheSameRamp) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   Set(map, "TestPattern", "GreyDiagonalRampMoving");
@@ -118,7 +118,7 @@ TEST_F(VirtualCameras, EveryMonoFormatCarriesTheSameRamp) {
   EXPECT_EQ(GENICAM_ERR_ACCESS, CodeOf([&] { Set(map, "PixelFormat", "BayerRG8"); })) << "not a mono format";
 }
 
-TEST_F(VirtualCameras, ExposureAndGainBrightenTheScene) {
+TEST_F(VirtualSystem, ExposureAndGainBrightenTheScene) {
   CameraPtr camera = Open(0, 256, 64);
   GenApi::INodeMap& map = camera->GetNodeMap();
   auto meanAt = [&](double exposure, double gain) {
@@ -142,7 +142,7 @@ TEST_F(VirtualCameras, ExposureAndGainBrightenTheScene) {
   camera->EndAcquisition();
 }
 
-TEST_F(VirtualCameras, AcquisitionModesEndAfterTheirFrames) {
+TEST_F(VirtualSystem, AcquisitionModesEndAfterTheirFrames) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   struct Case {
@@ -160,7 +160,7 @@ TEST_F(VirtualCameras, AcquisitionModesEndAfterTheirFrames) {
   }
 }
 
-TEST_F(VirtualCameras, FramesWaitForTheirTrigger) {
+TEST_F(VirtualSystem, FramesWaitForTheirTrigger) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   Set(map, "TriggerMode", "On");
@@ -197,7 +197,7 @@ TEST_F(VirtualCameras, FramesWaitForTheirTrigger) {
   camera->EndAcquisition();
 }
 
-TEST_F(VirtualCameras, FrameRateAndExposureSetTheResultingRate) {
+TEST_F(VirtualSystem, FrameRateAndExposureSetTheResultingRate) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   NodeOf<IFloat>(map, "AcquisitionFrameRate").SetValue(100.0);
@@ -209,7 +209,7 @@ TEST_F(VirtualCameras, FrameRateAndExposureSetTheResultingRate) {
   EXPECT_DOUBLE_EQ(100000.0, NodeOf<IFloat>(map, "AcquisitionResultingFrameRate").GetValue());
 }
 
-TEST_F(VirtualCameras, BadValuesAreRefusedByTheNodeMapAndTheCamera) {
+TEST_F(VirtualSystem, BadValuesAreRefusedByTheNodeMapAndTheCamera) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   uint8_t bytes[4] = {0, 0, 0, 7};  // Width 7, big-endian
@@ -239,7 +239,7 @@ TEST_F(VirtualCameras, BadValuesAreRefusedByTheNodeMapAndTheCamera) {
   camera->EndAcquisition();
 }
 
-TEST_F(VirtualCameras, UserSetsSaveAndLoadSettings) {
+TEST_F(VirtualSystem, UserSetsSaveAndLoadSettings) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   NodeOf<IInteger>(map, "Width").SetValue(96);
@@ -253,7 +253,7 @@ TEST_F(VirtualCameras, UserSetsSaveAndLoadSettings) {
   EXPECT_EQ(2448, Int(map, "Width")) << "the factory settings";
 }
 
-TEST_F(VirtualCameras, ClockLatchesAndCountersCount) {
+TEST_F(VirtualSystem, ClockLatchesAndCountersCount) {
   CameraPtr camera = Open(0);
   GenApi::INodeMap& map = camera->GetNodeMap();
   NodeOf<GenApi::ICommand>(map, "TimestampLatch").Execute();
@@ -274,4 +274,26 @@ TEST_F(VirtualCameras, ClockLatchesAndCountersCount) {
   EXPECT_EQ(3, Int(map, "CounterValue"));
   NodeOf<GenApi::ICommand>(map, "CounterReset").Execute();
   EXPECT_EQ(0, Int(map, "CounterValue"));
+}
+
+TEST_F(VirtualSystem, FullFramesCarryTheirPixelsToTheLastRow) {
+  // Large frames take another copying path; rows of 2440 bytes do not fill
+  // whole 16-byte blocks and start unaligned.
+  for (int64_t width : {2448, 2440}) {
+    CameraPtr camera = Open(0, width, 2048);
+    GenApi::INodeMap& map = camera->GetNodeMap();
+    Set(map, "TestPattern", "GreyHorizontalRampMoving");
+    camera->BeginAcquisition();
+    for (int frame = 0; frame < 2; ++frame) {
+      ImagePtr image = camera->GetNextImage(10000);
+      const auto* pixels = static_cast<const uint8_t*>(image->GetData());
+      const uint8_t shift = uint8_t(8 * image->GetFrameID());
+      for (uint64_t row : {uint64_t{0}, uint64_t{1}, uint64_t{1023}, uint64_t{2047}})
+        for (uint64_t x = 0; x < uint64_t(width); x += 7)
+          ASSERT_EQ(uint8_t(x + shift), pixels[row * width + x]) << width << " at " << x << "," << row;
+      ASSERT_EQ(uint8_t(width - 1 + shift), pixels[2047 * width + width - 1]);
+    }
+    camera->EndAcquisition();
+    camera->DeInit();
+  }
 }

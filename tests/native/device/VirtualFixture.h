@@ -6,12 +6,15 @@
 
 #include <Kestravon/VirtualCameras.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Kestravon::Testing {
 
-class VirtualCameras : public ::testing::Test {
+class VirtualSystem : public ::testing::Test {
  protected:
   // cameras: the value of KESTRAVON_VIRTUAL_CAMERAS for the system.
   void Start(const char* cameras) {
@@ -39,6 +42,19 @@ class VirtualCameras : public ::testing::Test {
     NodeOf<GenApi::IBoolean>(map, "AcquisitionFrameRateEnable").SetValue(true);
     NodeOf<GenApi::IInteger>(camera->GetTLStreamNodeMap(), "StreamBufferCountManual").SetValue(500);
     return camera;
+  }
+
+  // Waits until a condition holds, polling (false when it never does).
+  static bool WaitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 20000; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+  // Triggered frames: TriggerMode On with TriggerSoftware.
+  static void Trigger(GenApi::INodeMap& map, int times = 1) {
+    for (int i = 0; i < times; ++i) NodeOf<GenApi::ICommand>(map, "TriggerSoftware").Execute();
   }
 
   static void Set(GenApi::INodeMap& map, const char* name, const char* value) {

@@ -1,0 +1,6 @@
+// IIDC chunk buffers, as the adapter gets them off the wire (see AdapterFuzz.h).
+#include "AdapterFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return AdapterFuzz::FuzzChunks(AdapterFuzz::Get().iidcChunks, data, size);
+}
