@@ -41,8 +41,7 @@ ImageEventRedirector::~ImageEventRedirector() { UnregisterFromAll(); }
 
 void ImageEventRedirector::OnImageEvent(Kestravon::ImagePtr image) {
   const ManagedImageEvent::OnImageEventDelegate callback = m_callback;
-  Deliver("[ImageEventRedirector::OnImageEvent] an image event subscriber",
-          [&] { callback(image); });
+  Deliver("[ImageEventRedirector::OnImageEvent] an image event subscriber", [&] { callback(image); });
 }
 
 DeviceEventRedirector::DeviceEventRedirector(ManagedDeviceEvent::OnDeviceEventDelegate callback)
@@ -52,8 +51,7 @@ DeviceEventRedirector::~DeviceEventRedirector() { UnregisterFromAll(); }
 
 void DeviceEventRedirector::OnDeviceEvent(Kestravon::GenICam::gcstring eventName) {
   const ManagedDeviceEvent::OnDeviceEventDelegate callback = m_callback;
-  Deliver("[DeviceEventRedirector::OnDeviceEvent] a device event subscriber",
-          [&] { callback(eventName); });
+  Deliver("[DeviceEventRedirector::OnDeviceEvent] a device event subscriber", [&] { callback(eventName); });
 }
 
 InterfaceEventRedirector::InterfaceEventRedirector(ManagedInterfaceEvent::OnDeviceArrivalDelegate arrival,
@@ -64,14 +62,12 @@ InterfaceEventRedirector::~InterfaceEventRedirector() { UnregisterFromAll(); }
 
 void InterfaceEventRedirector::OnDeviceArrival(uint64_t serialNumber) {
   const ManagedInterfaceEvent::OnDeviceArrivalDelegate callback = m_arrivalCallback;
-  Deliver("[InterfaceEventRedirector::OnDeviceArrival] an interface event subscriber",
-          [&] { callback(serialNumber); });
+  Deliver("[InterfaceEventRedirector::OnDeviceArrival] an interface event subscriber", [&] { callback(serialNumber); });
 }
 
 void InterfaceEventRedirector::OnDeviceRemoval(uint64_t serialNumber) {
   const ManagedInterfaceEvent::OnDeviceRemovalDelegate callback = m_removalCallback;
-  Deliver("[InterfaceEventRedirector::OnDeviceRemoval] an interface event subscriber",
-          [&] { callback(serialNumber); });
+  Deliver("[InterfaceEventRedirector::OnDeviceRemoval] an interface event subscriber", [&] { callback(serialNumber); });
 }
 
 }  // namespace KestravonNET::Detail

@@ -111,7 +111,9 @@ std::shared_ptr<IManagedImage> ManagedCameraBase::GetNextImage(uint64_t timeout)
   return std::make_shared<ManagedImage>(image);
 }
 
-std::shared_ptr<IManagedImage> ManagedCameraBase::GetNextImage() { return GetNextImage(Kestravon::EVENT_TIMEOUT_INFINITE); }
+std::shared_ptr<IManagedImage> ManagedCameraBase::GetNextImage() {
+  return GetNextImage(Kestravon::EVENT_TIMEOUT_INFINITE);
+}
 
 bool ManagedCameraBase::IsStreaming() {
   Kestravon::CameraBase& camera = NativeCamera();
@@ -169,10 +171,10 @@ void ManagedCameraBase::SetBaseCamera(Kestravon::CameraBase* camera) {
   m_pNativeCameraBase = camera;
   if (!camera) return;
   m_pGenTLNodeMap =
-      WrapTransportLayerMap([](Kestravon::CameraBase& native) -> auto& { return native.GetTLDeviceNodeMap(); });
+      WrapTransportLayerMap([](Kestravon::CameraBase & native) -> auto& { return native.GetTLDeviceNodeMap(); });
   m_genTLDeviceInfo = std::make_shared<ManagedTransportLayerDevice>(m_pGenTLNodeMap);
   m_pStreamNodeMap =
-      WrapTransportLayerMap([](Kestravon::CameraBase& native) -> auto& { return native.GetTLStreamNodeMap(); });
+      WrapTransportLayerMap([](Kestravon::CameraBase & native) -> auto& { return native.GetTLStreamNodeMap(); });
   m_genTLDataStreamInfo = std::make_shared<ManagedTransportLayerStream>(m_pStreamNodeMap);
 }
 
@@ -184,8 +186,7 @@ std::shared_ptr<GenApi::NodeMap> ManagedCameraBase::WrapTransportLayerMap(
     native = &get(*m_pNativeCameraBase);
   } catch (const Kestravon::Exception& e) {
     const KestravonException error(e);
-    ManagedLogger::Instance().log(ManagedLoggingLevel::LOG_LEVEL_ERROR, ManagedLogType::KESTRAVONNET,
-                                  error.Message());
+    ManagedLogger::Instance().log(ManagedLoggingLevel::LOG_LEVEL_ERROR, ManagedLogType::KESTRAVONNET, error.Message());
     return nullptr;
   }
   // An error of the table fill ends the attachment.

@@ -12,7 +12,8 @@ ManagedInterfaceEvent::ManagedInterfaceEvent() {
   OnDeviceRemovalDelegate removal([this](uint64_t serialNumber) {
     if (const std::shared_ptr<ManagedEvent> self = weak_from_this().lock()) CallOnDeviceRemoval(serialNumber);
   });
-  AttachRedirector([&] { return std::make_unique<Detail::InterfaceEventRedirector>(std::move(arrival), std::move(removal)); });
+  AttachRedirector(
+      [&] { return std::make_unique<Detail::InterfaceEventRedirector>(std::move(arrival), std::move(removal)); });
 }
 
 ManagedInterfaceEvent::~ManagedInterfaceEvent() { Dispose(); }

@@ -11,6 +11,8 @@ namespace KestravonNET {
 
 #define KESTRAVON_TL_BIND(NodeClass, Name) m_p##Name = Detail::BindCameraFeature<GenApi::NodeClass>(nodeMap, #Name);
 
+// Bodies of table rows only, which the formatter would run into the brace.
+// clang-format off
 ManagedTransportLayerDevice::ManagedTransportLayerDevice(const std::shared_ptr<GenApi::NodeMap>& nodeMap) {
 #define KESTRAVON_TL_DEVICE_FEATURE KESTRAVON_TL_BIND
 #include <KestravonNET/TransportLayerFeatures.def>
@@ -25,6 +27,8 @@ ManagedTransportLayerInterface::ManagedTransportLayerInterface(const std::shared
 #define KESTRAVON_TL_INTERFACE_FEATURE KESTRAVON_TL_BIND
 #include <KestravonNET/TransportLayerFeatures.def>
 }
+
+// clang-format on
 
 #undef KESTRAVON_TL_BIND
 

@@ -6,6 +6,7 @@
 
 #include <Kestravon/Testing/FakeProducer.h>
 #include <KestravonNET/KestravonNET.h>
+#include <KestravonNET/ManagedLogger.h>
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,7 @@ class FakeCameraSystem : public ::testing::Test {
     system_ = std::make_unique<ManagedSystem>();
     system_->RegisterLoggingEvent(log_);
   }
-  void TearDown() override {
-    if (system_) system_->UnregisterLoggingEvent();
-  }
+  void TearDown() override { ManagedLogger::Instance().UnregisterLoggingEvent(); }
 
   std::shared_ptr<IManagedCamera> Camera(size_t index) { return system_->GetCameras().at(index); }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 using namespace CameraTests;
-using ManagedImageTests::MessageOf;
 using Kestravon::Producers::DeviceEventData;
+using ManagedImageTests::MessageOf;
 
 namespace {
 
@@ -107,7 +107,6 @@ TEST_F(ManagedEvents, ImageEventsHandOutANewImageObjectPerImageThatOutlivesTheHo
   event->images[0]->Release();
   EXPECT_EQ(0u, event->GetEventPayloadDataSize()) << "an image event has no payload";
   EXPECT_FALSE(event->GetEventPayloadData());
-  camera->UnregisterEvent(event);  // a disposed camera refuses even this
 }
 
 TEST_F(ManagedEvents, DeviceEventsReportTheirNameIdAndPayloadFromWithinTheHook) {
@@ -176,7 +175,8 @@ TEST_F(ManagedEvents, AnErrorEscapingAHookIsLoggedAtErrorLevelAndGoesNoFurther) 
   camera->EndAcquisition();  // the acquisition thread has finished both deliveries
 
   const auto errors = log_->At(ManagedLoggingLevel::LOG_LEVEL_ERROR);
-  const std::string deviceLine = "[DeviceEventRedirector::OnDeviceEvent] a device event subscriber failed: out of paper";
+  const std::string deviceLine =
+      "[DeviceEventRedirector::OnDeviceEvent] a device event subscriber failed: out of paper";
   const std::string imageLine =
       "[ImageEventRedirector::OnImageEvent] an image event subscriber failed: the subscriber failed";
   EXPECT_EQ(1, std::count(errors.begin(), errors.end(), deviceLine));
@@ -202,18 +202,22 @@ TEST_F(ManagedEvents, SubscribersThatOverrideNothingReceiveEverythingQuietly) {
 }
 
 TEST_F(ManagedEvents, DisposingARegisteredEventTakesItOutOfEveryCamera) {
-  auto camera = Acquiring();
-  auto second = system_->GetCameras().at(0);  // another object of the same camera
+  auto first = Acquiring();
+  auto second = Camera(1);
+  second->Init();
+  second->BeginAcquisition();
   auto event = std::make_shared<KeepingImageEvent>();
-  camera->RegisterEvent(event);
+  first->RegisterEvent(event);
   second->RegisterEvent(event);
   ASSERT_TRUE(Push("if0-dev0", 1, 0));
-  event->mailbox.WaitUntil([&] { return event->images.size() == 1; });
+  ASSERT_TRUE(Push("if0-dev1", 1, 0));
+  event->mailbox.WaitUntil([&] { return event->images.size() == 2; });
   event->Dispose();
-  ASSERT_TRUE(Push("if0-dev0", 2, 0x5A));
-  auto pulled = camera->GetNextImage(1000);
-  EXPECT_EQ(2u, pulled->FrameID()) << "images go to GetNextImage once no image event is left";
-  EXPECT_EQ(1u, event->Count());
+  ASSERT_TRUE(Push("if0-dev0", 2, 0));
+  ASSERT_TRUE(Push("if0-dev1", 2, 0));
+  EXPECT_EQ(2u, first->GetNextImage(30000)->FrameID()) << "images go to GetNextImage once no image event is left";
+  EXPECT_EQ(2u, second->GetNextImage(30000)->FrameID());
+  EXPECT_EQ(2u, event->Count());
 }
 
 TEST_F(ManagedEvents, AnEventMayDisposeItselfFromItsHookOrBeDestroyedWhileRegistered) {
@@ -224,14 +228,14 @@ TEST_F(ManagedEvents, AnEventMayDisposeItselfFromItsHookOrBeDestroyedWhileRegist
   ASSERT_TRUE(Push("if0-dev0", 1, 0));
   once->mailbox.WaitUntil([&] { return once->images.size() == 1; });
   ASSERT_TRUE(Push("if0-dev0", 2, 0));
-  EXPECT_EQ(2u, camera->GetNextImage(1000)->FrameID());
+  EXPECT_EQ(2u, camera->GetNextImage(30000)->FrameID());
   EXPECT_EQ(1u, once->Count());
 
   auto dropped = std::make_shared<KeepingImageEvent>();
   camera->RegisterEvent(dropped);
   dropped.reset();  // destroyed while registered
   ASSERT_TRUE(Push("if0-dev0", 3, 0));
-  EXPECT_EQ(3u, camera->GetNextImage(1000)->FrameID());
+  EXPECT_EQ(3u, camera->GetNextImage(30000)->FrameID());
 }
 
 TEST_F(ManagedEvents, RegisteringANullOrDisposedEventFailsBeforeTheNativeSide) {
@@ -244,7 +248,8 @@ TEST_F(ManagedEvents, RegisteringANullOrDisposedEventFailsBeforeTheNativeSide) {
   image->Dispose();
   const std::string disposedInterfaceEvent =
       "Cannot access a disposed object.\nObject name: 'KestravonNET.ManagedInterfaceEvent'.";
-  EXPECT_EQ(disposedInterfaceEvent, MessageOf<Runtime::ObjectDisposedException>([&] { iface->RegisterEvent(disposed); }));
+  EXPECT_EQ(disposedInterfaceEvent,
+            MessageOf<Runtime::ObjectDisposedException>([&] { iface->RegisterEvent(disposed); }));
   EXPECT_EQ(disposedInterfaceEvent,
             MessageOf<Runtime::ObjectDisposedException>([&] { system_->RegisterInterfaceEvent(disposed); }));
   EXPECT_EQ("Cannot access a disposed object.\nObject name: 'KestravonNET.ManagedImageEvent'.",

@@ -1,6 +1,7 @@
 #pragma once
 // The public interface of a transport-layer interface.
 
+#include <Kestravon/BasePtr.h>
 #include <KestravonNET/IManagedSystem.h>
 #include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>

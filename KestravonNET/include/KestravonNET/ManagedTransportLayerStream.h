@@ -1,5 +1,6 @@
 #pragma once
-// The typed features of a camera's transport-layer stream node map (the camera's TLStream), bound once when the object is made and
+// The typed features of a camera's transport-layer stream node map
+// (the camera's TLStream), bound once when the object is made and
 // never again. Each property holds a node wrapper of its class over the
 // node of the same name, or null when the map lacks the node, has it of
 // another kind or is null. The node objects belong to the owner's node map:

@@ -385,6 +385,18 @@ TEST_F(FakeCameras, ImageEventsTakeImagesOnTheAcquisitionThread) {
             }));
 }
 
+TEST_F(FakeCameras, ImagesGoBackToGetNextImageOnceTheLastImageEventIsDestroyed) {
+  auto events = std::make_unique<Images>();
+  camera_->RegisterEvent(*events);
+  camera_->Init();
+  camera_->BeginAcquisition();
+  ASSERT_TRUE(Push(1));
+  ASSERT_TRUE(events->WaitFor(1));
+  events.reset();  // destroyed while registered, never unregistered
+  ASSERT_TRUE(Push(2));
+  EXPECT_EQ(2u, camera_->GetNextImage(30000)->GetFrameID()) << "the image after it is not lost";
+}
+
 TEST_F(FakeCameras, DeviceEventsArriveByNameAndFilter) {
   DeviceEvents all;
   DeviceEvents named;
