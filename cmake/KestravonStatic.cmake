@@ -7,6 +7,12 @@
 # builds. Linking <library>_static is how a target declares that it reaches
 # the library's internals.
 #
+# <library>_internal_headers gives the internal include directories alone, for
+# a target that stays on the shared libraries and uses only internal headers
+# that are templates over the public API (a benchmark measuring the shared
+# libraries as applications get them). Anything such a header calls that the
+# library does not export fails to link: then link <library>_static instead.
+#
 # An executable links either static builds or shared libraries of ours, never
 # both: two copies of a library in one process would mean two system objects,
 # two producer registries and two loggers. kestravon_check_static_stacks
@@ -28,6 +34,8 @@ function(kestravon_static_twin library)
   list(JOIN KESTRAVON_LIBRARIES "|" ours)
   list(TRANSFORM libraries REPLACE "^(${ours})$" "\\1_static")
   target_include_directories(${twin} PUBLIC ${includes})
+  add_library(${library}_internal_headers INTERFACE)
+  target_include_directories(${library}_internal_headers INTERFACE ${includes})
   target_link_libraries(${twin} PUBLIC ${libraries})
   if(definitions)
     target_compile_definitions(${twin} PUBLIC ${definitions})

@@ -5,8 +5,9 @@ Each file belongs to a part (a library's public headers, its internals, test
 support, the tests, benchmarks and fuzz targets); each part may include only
 the parts listed for it in ALLOWED. Tests, benchmarks and fuzz targets reach a
 library's internals only where their CMake files declare it by linking the
-library's static build (<library>_static), and no CMake file outside a library
-points an include path at its internals. Prints one line per violation and
+library's static build (<library>_static) or its internal headers
+(<library>_internal_headers), and no CMake file outside a library points an
+include path at its internals. Prints one line per violation and
 exits 1 if there is any.
 
 Usage: scripts/layers.py [repository root]
@@ -77,12 +78,16 @@ ALLOWED = {
              "object-public", "test"},
 }
 
-# What linking a static build gives access to (it links the static builds below it).
+# What linking a static build gives access to (it links the static builds below
+# it), and what the internal headers alone give.
 STATIC_BUILDS = {
     "Kestravon_z120_static": {"native-internal"},
     "CPPLogger_static": {"logging-internal"},
     "KestravonNET_static": {"runtime-internal", "genapi-internal", "object-internal", "object-shared",
                             "native-internal", "logging-internal"},
+    "Kestravon_z120_internal_headers": {"native-internal"},
+    "CPPLogger_internal_headers": {"logging-internal"},
+    "KestravonNET_internal_headers": {"runtime-internal", "genapi-internal", "object-internal", "object-shared"},
 }
 
 TEST_AREAS = ("tests", "bench", "fuzz")

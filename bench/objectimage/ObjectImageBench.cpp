@@ -10,8 +10,9 @@
 //                 with the native record, at 2448 x 2048, into /dev/shm.
 // Each round runs every case once on each side, alternating which side goes
 // first, so drift of a shared machine hits both alike. The table gives the
-// median of each side with its interquartile range and the ratio object layer
-// over native (1.00: no cost of its own).
+// median of each side with its interquartile range, the ratio of the medians
+// object layer over native (1.00: no cost of its own) and the median of the
+// ratios round by round, which a busy machine disturbs less.
 //   build/bench/objectimage/bench_objectimage [rounds] [directory]
 
 #include <Kestravon/Image.h>
@@ -192,7 +193,7 @@ void Compare(int rounds) {
     }
   }
   std::printf("%d rounds, each side alternating first; median [interquartile range]\n", rounds);
-  std::printf("%-28s %28s %28s %8s\n", "case", "object layer", "native", "ratio");
+  std::printf("%-28s %28s %28s %8s %8s\n", "case", "object layer", "native", "ratio", "paired");
   const auto cell = [](const std::vector<double>& v, const Case& c) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3g %s [%.3g .. %.3g]", Quantile(v, 0.5) * c.scale, c.unit,
@@ -200,8 +201,11 @@ void Compare(int rounds) {
     return std::string(text);
   };
   for (size_t i = 0; i < cases.size(); ++i) {
-    std::printf("%-28s %28s %28s %8.3f\n", cases[i].name.c_str(), cell(managed[i], cases[i]).c_str(),
-                cell(native[i], cases[i]).c_str(), Quantile(managed[i], 0.5) / Quantile(native[i], 0.5));
+    std::vector<double> paired;
+    for (size_t r = 0; r < managed[i].size(); ++r) paired.push_back(managed[i][r] / native[i][r]);
+    std::printf("%-28s %28s %28s %8.3f %8.3f\n", cases[i].name.c_str(), cell(managed[i], cases[i]).c_str(),
+                cell(native[i], cases[i]).c_str(), Quantile(managed[i], 0.5) / Quantile(native[i], 0.5),
+                Quantile(paired, 0.5));
   }
   std::printf("construction, 2448x2048 over 64x64 (object layer): %.3f\n",
               Quantile(managed[1], 0.5) / Quantile(managed[0], 0.5));

@@ -91,12 +91,25 @@ Token Tokenizer::Number() {
   return Make(problem ? TokenKind::Invalid : TokenKind::Number, begin, problem);
 }
 
+namespace {
+
+// Whether text starts with the spelling: spellings are a few characters, so
+// a loop beats a library call.
+bool StartsWith(std::string_view text, std::string_view spelling) {
+  if (spelling.size() > text.size()) return false;
+  for (size_t i = 0; i < spelling.size(); ++i)
+    if (text[i] != spelling[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 Token Tokenizer::Operator() {
   const size_t begin = pos_;
   const std::string_view rest = text_.substr(pos_);
   size_t longest = 0;
   for (std::string_view spelling : kSpellings)
-    if (spelling.size() > longest && rest.starts_with(spelling)) longest = spelling.size();
+    if (spelling.size() > longest && StartsWith(rest, spelling)) longest = spelling.size();
   if (longest == 0) return ++pos_, Make(TokenKind::Invalid, begin, "unexpected character");
   pos_ += longest;
   return Make(TokenKind::Operator, begin);

@@ -306,7 +306,7 @@ void Camera::Write(uint64_t address, const void* data, uint64_t length) {
     Apply(slot, value);
   }
   wake_.notify_all();
-  eventWake_.notify_all();
+  eventWake_.notify_all();  // a trigger may have been ignored with an Error event
 }
 
 void Camera::Apply(const RegSlot& slot, uint64_t value) {

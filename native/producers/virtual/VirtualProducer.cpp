@@ -112,6 +112,7 @@ class ProducerCore {
 
   std::mutex mutex;  // interfaces and their cameras
   std::vector<Interface> interfaces;
+  std::string planError;  // why KESTRAVON_VIRTUAL_CAMERAS was refused
 
  private:
   struct Job {
@@ -234,6 +235,9 @@ class VirtualProducer : public Producers::IProducer {
   std::string Name() const override { return "virtual"; }
 
   std::vector<Producers::InterfaceInfo> GetInterfaces(bool) override {
+    // A refused KESTRAVON_VIRTUAL_CAMERAS is told on every enumeration: at
+    // creation no logging event can be registered yet.
+    if (!core_->planError.empty()) Detail::Log(LOG_LEVEL_ERROR, core_->planError);
     std::lock_guard<std::mutex> lock(core_->mutex);
     std::vector<Producers::InterfaceInfo> infos;
     for (const auto& iface : core_->interfaces) infos.push_back(iface.info);
@@ -334,12 +338,15 @@ std::unique_ptr<Producers::IProducer> MakeProducer() {
   const char* value = std::getenv("KESTRAVON_VIRTUAL_CAMERAS");
   std::string error;
   std::optional<std::vector<InterfacePlan>> plan = ParseCameraPlan(value, error);
+  std::string refusal;
   if (!plan) {
-    Detail::Log(LOG_LEVEL_ERROR, std::string("[Virtual] KESTRAVON_VIRTUAL_CAMERAS='") + value + "' refused: " + error +
-                                     "; no virtual camera is offered");
+    refusal = std::string("[Virtual] KESTRAVON_VIRTUAL_CAMERAS='") + value + "' refused: " + error +
+              "; no virtual camera is offered";
+    Detail::Log(LOG_LEVEL_ERROR, refusal);
     plan.emplace();
   }
   auto core = std::make_shared<ProducerCore>(*plan);
+  core->planError = refusal;
   {
     std::lock_guard<std::mutex> lock(gCurrentMutex);
     gCurrent = core;

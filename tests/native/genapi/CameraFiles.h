@@ -21,11 +21,12 @@
 
 namespace Kestravon::Testing {
 
+// KESTRAVON_CAMERA_XML_DIR, the folder beside the source tree, comes from the
+// build (tests/native/Tests.cmake, tests/aravis/Tests.cmake).
 inline std::filesystem::path CameraXmlFolder() {
   const char* folder = std::getenv("KESTRAVON_CAMERA_XML_DIR");
   if (folder != nullptr && *folder != '\0') return folder;
-  // This file is tests/native/genapi/CameraFiles.h in the source tree.
-  return (std::filesystem::path(__FILE__).parent_path() / "../../../../shared/camera-xml").lexically_normal();
+  return std::filesystem::path(KESTRAVON_CAMERA_XML_DIR).lexically_normal();
 }
 
 struct CameraFile {
