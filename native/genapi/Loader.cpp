@@ -170,7 +170,7 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   XmlDocument& document = document_;
   const XmlParseResult result = document.Parse(buffer, utf8);
   // Description files hold a node for every 250 bytes or more.
-  map_.index_.reserve(buffer.size() / 250 + 8);
+  map_.index_.Reserve(buffer.size() / 250 + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {
@@ -249,7 +249,8 @@ void Loader::CreateNodes(XmlNode root) {
     if (kind == "Extension") continue;
     Node* node = CreateNode(element, kind);
     if (node && kind == "Enumeration") CreateEnumEntries(node, element);
-    if (node) CreateInlineNodes(element);
+    // Only registers take formulas inside them (address terms).
+    if (node && (kind == "Register" || kind.ends_with("Reg"))) CreateInlineNodes(element);
   }
 }
 
@@ -291,10 +292,9 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
 }
 
 void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
-  const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
-  if (!inserted) {
-    const Place other = ElementOf(it->second);
-    Fail(element, what + " '" + node->Name() + "' has the name of the " + it->second->KindName() + " node " +
+  if (Node* earlier = map_.index_.Insert(node)) {
+    const Place other = ElementOf(earlier);
+    Fail(element, what + " '" + node->Name() + "' has the name of the " + earlier->KindName() + " node " +
                       (other ? Where(other) : std::string("")));
   }
 }
@@ -448,7 +448,7 @@ void Loader::ConfigureNode(const PlanItem& item) {
         Deviate(item.node, ToAnsi(item.element.Name()), LineOf(item.element),
                 "'" + ToAnsi(attribute.value) + "' is not a valid NameSpace; the attribute takes its default");
     }
-    records_.push_back({*id, StoreAnsi(attribute.value), ""});
+    records_.push_back({*id, false, StoreAnsi(attribute.value)});
   }
   if (item.shared) ConfigureChildren(item.node, item.shared, true);
   ConfigureChildren(item.node, item.element, false);
@@ -484,7 +484,8 @@ void Loader::ConfigureChildren(Node* node, XmlNode parent, bool shared) {
                                        : !e.index.empty()  ? e.index
                                        : !e.offset.empty() ? e.offset
                                                            : e.pOffset;
-    records_.push_back({*id, StoreAnsi(e.text), attribute.empty() ? "" : StoreAnsi(attribute)});
+    records_.push_back(
+        {*id, !attribute.empty(), attribute.empty() ? StoreAnsi(e.text) : StoreAnsiPair(e.text, attribute)});
   }
 }
 
@@ -504,7 +505,8 @@ void Loader::StoreRecords(Node* node) {
   if (records_.empty()) return;
   if (records_.size() > UINT16_MAX) Fail(ElementOf(node), "The node has more than 65535 elements");
   auto* records = map_.arena_.Allocate<PropertyRecord>(records_.size());
-  for (size_t i = 0; i < records_.size(); ++i) records[i] = {records_[i].id, records_[i].value, records_[i].attribute};
+  for (size_t i = 0; i < records_.size(); ++i)
+    records[i] = {records_[i].id, records_[i].hasAttribute, records_[i].value};
   node->properties_ = records;
   node->propertyCount_ = static_cast<uint16_t>(records_.size());
 }
@@ -537,11 +539,13 @@ Node* Loader::BuildInlineSwissKnife(XmlNode element) {
 // ---- The graph.
 
 void Loader::BuildGraph() {
-  std::vector<Node*> all;
-  all.reserve(map_.nodes_.size() + map_.hidden_.size());
+  std::vector<Node*>& all = byNumber_;
+  all.reserve(map_.nodes_.size() + map_.hidden_.size() + structGroups_.size());
   for (auto& node : map_.nodes_) all.push_back(node.get());
   for (auto& node : map_.hidden_) all.push_back(node.get());
-  for (size_t i = 0; i < all.size(); ++i) all[i]->ordinal_ = static_cast<uint32_t>(i);
+  // The numbers Remember gave, which the pending links use, are these positions.
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i]->ordinal_ != i) KESTRAVON_THROW(GENICAM_ERR_LOGICAL, "Nodes were numbered out of order while loading");
 
   // The entries of one StructReg share a register: a write of one drops the
   // others' caches, through one hidden node so the links grow linearly.
@@ -552,25 +556,27 @@ void Loader::BuildGraph() {
     hub->ordinal_ = static_cast<uint32_t>(all.size());
     all.push_back(hub);
     for (Node* entry : group) {
-      links_.push_back({hub, entry, kLinkInvalidator});
-      links_.push_back({entry, hub, kLinkInvalidator});
+      links_.push_back({hub->ordinal_, entry->ordinal_, kLinkInvalidator});
+      links_.push_back({entry->ordinal_, hub->ordinal_, kLinkInvalidator});
     }
   }
 
   std::vector<uint32_t> linkCount(all.size()), dependentCount(all.size());
   for (const PendingLink& link : links_) {
-    ++linkCount[link.owner->ordinal_];
-    if (link.kinds & kLinkDependency) ++dependentCount[link.target->ordinal_];
-    if (link.kinds & kLinkSelected) ++dependentCount[link.owner->ordinal_];
+    ++linkCount[link.owner];
+    if (link.kinds & kLinkDependency) ++dependentCount[link.target];
+    if (link.kinds & kLinkSelected) ++dependentCount[link.owner];
   }
   for (Node* node : all) {
     node->links_ = map_.arena_.Allocate<Link>(linkCount[node->ordinal_]);
     node->dependents_ = map_.arena_.Allocate<Node*>(dependentCount[node->ordinal_]);
   }
   for (const PendingLink& link : links_) {
-    link.owner->links_[link.owner->linkCount_++] = {link.target, link.kinds};
-    if (link.kinds & kLinkDependency) link.target->dependents_[link.target->dependentCount_++] = link.owner;
-    if (link.kinds & kLinkSelected) link.owner->dependents_[link.owner->dependentCount_++] = link.target;
+    Node* owner = all[link.owner];
+    Node* target = all[link.target];
+    owner->links_[owner->linkCount_++] = {target, link.kinds};
+    if (link.kinds & kLinkDependency) target->dependents_[target->dependentCount_++] = owner;
+    if (link.kinds & kLinkSelected) owner->dependents_[owner->dependentCount_++] = target;
   }
 
   // Whether a node is a feature depends on its class alone: asked once per class.
@@ -607,7 +613,7 @@ void Loader::SpreadFaults() {
   std::vector<std::vector<Node*>> users(map_.nodes_.size() + map_.hidden_.size());
   for (const PendingLink& link : links_)
     if ((link.kinds & kUses) != 0 && (link.kinds & kLinkFeature) == 0)
-      users[link.target->ordinal_].push_back(link.owner);
+      users[link.target].push_back(byNumber_[link.owner]);
   std::vector<Node*> work;
   for (auto& node : map_.nodes_)
     if (node->faulted_) work.push_back(node.get());
@@ -731,15 +737,17 @@ NodeMapImpl& LoadContext::Map() const { return loader_.map_; }
 Node* LoadContext::Current() const { return loader_.current_; }
 
 Node* LoadContext::ResolveName(const XmlElement& element, std::string_view name, uint16_t caps, uint16_t linkKinds) {
-  const std::string ansi = ToAnsi(Trim(name));
-  const auto it = loader_.map_.index_.find(ansi);
-  if (it == loader_.map_.index_.end()) Fail(element, "Unknown node '" + ansi + "'");
-  Node* target = it->second;
+  const std::string_view trimmed = Trim(name);
+  std::string converted;
+  if (!IsAscii(trimmed)) converted = CodePage::Utf8ToAnsi(trimmed);
+  const std::string_view ansi = converted.empty() ? trimmed : converted;
+  Node* target = loader_.map_.index_.Find(ansi);
+  if (target == nullptr) Fail(element, "Unknown node '" + std::string(ansi) + "'");
   if ((target->Caps() & caps) == 0) {
     // Where an integer is wanted, a float is read through its integer view.
     if ((caps & kCapInteger) == 0 || (target->Caps() & kCapFloat) == 0)
-      Fail(element, "'" + ansi + "' is a " + target->KindName() + " node, which cannot be used here");
-    Accept(element, "'" + ansi + "' is a " + target->KindName() +
+      Fail(element, "'" + std::string(ansi) + "' is a " + target->KindName() + " node, which cannot be used here");
+    Accept(element, "'" + std::string(ansi) + "' is a " + target->KindName() +
                         " node, whose value is a float; it is read as an integer, rounded to the nearest");
   }
   LinkTo(target, linkKinds);
@@ -751,7 +759,7 @@ Node* LoadContext::Resolve(const XmlElement& element, uint16_t caps, uint16_t li
 }
 
 void LoadContext::LinkTo(Node* target, uint16_t linkKinds) {
-  loader_.links_.push_back({loader_.current_, target, linkKinds});
+  loader_.links_.push_back({loader_.current_->ordinal_, target->ordinal_, linkKinds});
 }
 
 Node* LoadContext::InlineSwissKnife(const XmlElement&) { return loader_.BuildInlineSwissKnife(loader_.currentChild_); }
@@ -788,6 +796,24 @@ const char* LoadContext::StoreText(std::string_view utf8) { return loader_.Store
 const char* Loader::StoreAnsi(std::string_view utf8) {
   if (IsAscii(utf8)) return map_.arena_.Store(utf8);
   return map_.arena_.Store(CodePage::Utf8ToAnsi(utf8));
+}
+
+const char* Loader::StoreAnsiPair(std::string_view first, std::string_view second) {
+  const auto append = [this](std::string_view utf8) {
+    const size_t from = pair_.size();
+    if (IsAscii(utf8))
+      pair_ += utf8;
+    else
+      pair_ += CodePage::Utf8ToAnsi(utf8);
+    // A text is read up to its first NUL.
+    const size_t nul = pair_.find('\0', from);
+    if (nul != std::string::npos) pair_.resize(nul);
+  };
+  pair_.clear();
+  append(first);
+  pair_ += '\0';
+  append(second);
+  return map_.arena_.Store(pair_);
 }
 
 void LoadContext::Fail(const XmlElement& element, std::string_view message) const {

@@ -56,15 +56,16 @@ class Loader {
     XmlNode element;
     XmlNode shared;  // the StructReg of a struct entry
   };
+  // A link by the numbers of its nodes (Remember gives them): 12 bytes.
   struct PendingLink {
-    Node* owner;
-    Node* target;
+    uint32_t owner;
+    uint32_t target;
     uint16_t kinds;
   };
   struct Record {
     ElementId id;
-    const char* value;      // in the map's arena
-    const char* attribute;  // likewise
+    bool hasAttribute;
+    const char* value;  // in the map's arena, the attribute after it
   };
 
   void LoadDocument(std::string_view buffer, bool utf8);
@@ -122,6 +123,9 @@ class Loader {
   std::string NameOf(const Node* node) const;
   // A Windows-1252 copy of UTF-8 text in the map's arena.
   const char* StoreAnsi(std::string_view utf8);
+  // Windows-1252 copies of both texts, one after the other (each up to a
+  // NUL, as it is read); the first.
+  const char* StoreAnsiPair(std::string_view first, std::string_view second);
   void LogOnce(const std::string& key, const std::string& message);
   [[noreturn]] void Fail(const Place& element, const std::string& message) const;
 
@@ -139,6 +143,7 @@ class Loader {
   std::deque<std::string> joined_;  // texts of more than one piece, for the load
   std::vector<PlanItem> plan_;
   std::vector<PendingLink> links_;
+  std::vector<Node*> byNumber_;  // every node by its number, made with the graph
   std::vector<std::vector<Node*>> structGroups_;
   std::unordered_map<const void*, Node*> entryOf_;
   std::unordered_map<const void*, Node*> inlineOf_;  // IntSwissKnife elements inside registers
@@ -151,6 +156,7 @@ class Loader {
   }
   void Remember(Node* node, XmlNode element);
   std::vector<Record> records_;
+  std::string pair_;  // StoreAnsiPair's scratch
   std::unordered_set<std::string> logged_;
   std::vector<uint8_t> valueState_, accessState_;
   Node* current_ = nullptr;

@@ -99,7 +99,7 @@ bool Node::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring&
     }
     found = true;
     values += properties_[i].value;
-    attributes += properties_[i].attribute;
+    attributes += properties_[i].Attribute();
   }
   ValueStr = GenICam::gcstring(std::move(values));
   AttributeStr = GenICam::gcstring(std::move(attributes));

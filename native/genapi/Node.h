@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace Kestravon::GenApi::Detail {
@@ -64,11 +65,13 @@ struct Link {
   uint16_t kinds;
 };
 
-// One property as GetProperty reports it.
+// One property as GetProperty reports it: its value and, where the element
+// has one, its attribute, stored one after the other (16 bytes a record).
 struct PropertyRecord {
   ElementId id;
+  bool hasAttribute;
   const char* value;
-  const char* attribute;
+  const char* Attribute() const { return hasAttribute ? value + std::strlen(value) + 1 : ""; }
 };
 
 struct Predicates {

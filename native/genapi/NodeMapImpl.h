@@ -16,6 +16,7 @@
 #include <Kestravon/Limits.h>
 
 #include "genapi/Arena.h"
+#include "genapi/NameIndex.h"
 #include "genapi/Node.h"
 #include "genapi/formula/Formula.h"
 
@@ -110,7 +111,7 @@ class NodeMapImpl {
   Arena arena_;
   std::vector<std::unique_ptr<Node>> nodes_;   // document order
   std::vector<std::unique_ptr<Node>> hidden_;  // inline nodes, not in the list
-  std::unordered_map<std::string_view, Node*> index_;
+  NameIndex index_;
   std::vector<PortNode*> ports_;
   std::vector<Poller> pollers_;
   // Value stacks of large formulas, reserved while loading (see Scratch).
