@@ -273,7 +273,7 @@ TEST(Names, NamedFormulasInsideRegistersAreNodesOfTheMap) {
   // Its name is a node's name like any other: one in use elsewhere is a duplicate.
   NodeMap duplicate;
   EXPECT_EQ(
-      ErrorOf([&] {
+      CodeOf([&] {
         duplicate.LoadXMLFromString(Describe(
             R"(<IntReg Name="R"><Address>0</Address><IntSwissKnife Name="Index"><Formula>4</Formula></IntSwissKnife>
                   <Length>4</Length><pPort>Device</pPort></IntReg><Integer Name="Index"><Value>3</Value></Integer>)"));
