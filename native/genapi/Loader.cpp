@@ -249,7 +249,8 @@ void Loader::CreateNodes(XmlNode root) {
     if (kind == "Extension") continue;
     Node* node = CreateNode(element, kind);
     if (node && kind == "Enumeration") CreateEnumEntries(node, element);
-    if (node) CreateInlineNodes(element);
+    // Only registers take formulas inside them (address terms).
+    if (node && (kind == "Register" || kind.ends_with("Reg"))) CreateInlineNodes(element);
   }
 }
 
