@@ -6,6 +6,7 @@
 #include "SaveFixture.h"
 
 #include "image/save/ImageFileWriter.h"
+#include "image/save/SampleLayoutInfo.h"
 
 #include <Kestravon/Exception.h>
 #include <Kestravon/ImageFileOptions.h>
@@ -140,20 +141,19 @@ std::vector<Case> LossyCases() {
   };
 }
 
-constexpr SampleLayout kLayouts[] = {
-    SampleLayout::Mono8, SampleLayout::Mono16, SampleLayout::RGB8,  SampleLayout::BGR8,   SampleLayout::RGBa8,
-    SampleLayout::BGRa8, SampleLayout::RGB16,  SampleLayout::BGR16, SampleLayout::RGBa16, SampleLayout::BGRa16};
+// The layouts and their names come from the writers' own layout table.
+const char* LayoutName(SampleLayout layout) { return Detail::InfoOf(layout).name; }
 
-const char* LayoutName(SampleLayout layout) {
-  static const char* const names[] = {"Mono8", "Mono16", "RGB8",  "BGR8",   "RGBa8",
-                                      "BGRa8", "RGB16",  "BGR16", "RGBa16", "BGRa16"};
-  return names[static_cast<int>(layout)];
+std::vector<SampleLayout> AllLayouts() {
+  std::vector<SampleLayout> layouts;
+  for (const Detail::SampleLayoutInfo& info : Detail::kSampleLayouts) layouts.push_back(info.layout);
+  return layouts;
 }
 
 class RoundTrip : public SaveTest {
  protected:
   void Check(const Case& c, bool smooth, uint32_t width, uint32_t height) {
-    for (SampleLayout layout : kLayouts) {
+    for (SampleLayout layout : AllLayouts()) {
       SCOPED_TRACE(std::string(c.name) + " " + LayoutName(layout));
       const TestImage image(layout, width, height, smooth);
       if (c.greyOnly && image.Color()) continue;
@@ -236,7 +236,7 @@ TEST_F(RoundTrip, OptionRecordsAreReadAsBytes) {
 }
 
 TEST_F(RoundTrip, RawWritesTheRowsWithoutTheirPadding) {
-  for (SampleLayout layout : kLayouts) {
+  for (SampleLayout layout : AllLayouts()) {
     SCOPED_TRACE(LayoutName(layout));
     const TestImage image(layout, 37, 11);
     WriteImageFile(Path("a.raw"), ImageFileFormat::FromFileExtension, image.View(), nullptr);
