@@ -445,21 +445,25 @@ void Camera::SetEventListener(Producers::IDeviceEventListener* listener) {
 }
 
 void Camera::RunEvents(const bool& stop) {
-  for (;;) {
-    Producers::DeviceEventData event;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      eventWake_.wait(lock, [&] { return stop || !events_.empty(); });
-      if (stop) return;
-      event = std::move(events_.front());
-      events_.pop_front();
+  try {
+    for (;;) {
+      Producers::DeviceEventData event;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        eventWake_.wait(lock, [&] { return stop || !events_.empty(); });
+        if (stop) return;
+        event = std::move(events_.front());
+        events_.pop_front();
+      }
+      try {
+        std::lock_guard<std::recursive_mutex> deliver(listenerMutex_);
+        if (listener_) listener_->OnDeviceEvent(event);
+      } catch (...) {
+        // The next event goes out as usual.
+      }
     }
-    try {
-      std::lock_guard<std::recursive_mutex> deliver(listenerMutex_);
-      if (listener_) listener_->OnDeviceEvent(event);
-    } catch (...) {
-      // A producer thread never lets an error escape; the next event goes out as usual.
-    }
+  } catch (...) {
+    // A producer thread never lets an error escape.
   }
 }
 

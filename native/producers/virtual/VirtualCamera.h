@@ -115,6 +115,7 @@ class Camera : public std::enable_shared_from_this<Camera> {
   // With mutex_ held.
   uint64_t ClockNs() const;
   void Recompute();
+  void CheckAccessLocked(uint64_t address);
   void CheckWrite(const RegSlot& slot, uint64_t value);
   void Apply(const RegSlot& slot, uint64_t value);
   void Execute(Reg command);
