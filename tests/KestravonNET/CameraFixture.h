@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorCode.h"
+
 #include <condition_variable>
 #include <functional>
 #include <memory>

@@ -6,7 +6,6 @@
 #include <cstring>
 
 using namespace CameraTests;
-using ManagedImageTests::CodeOf;
 using ManagedImageTests::MessageOf;
 
 namespace {

@@ -7,7 +7,6 @@
 #include <thread>
 
 using namespace CameraTests;
-using ManagedImageTests::CodeOf;
 
 namespace {
 
