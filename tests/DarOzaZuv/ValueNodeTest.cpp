@@ -271,8 +271,8 @@ TEST_F(ValueNodes, IntegerRangeQueriesAreNotTranslated) {
   EXPECT_EQ(100, wrapper->Max());
   EXPECT_EQ(1, wrapper->Increment());
   native.fault = rec::Fault::Native;
-  EXPECT_EQ(Kestravon::KESTRAVON_ERR_IO, NativeErrorOf([&] { wrapper->Increment(); }).GetError());
-  EXPECT_EQ(Error::KESTRAVON_ERR_IO, KestravonErrorOf([&] { wrapper->Value(); }).ErrorCode());
+  EXPECT_EQ(Kestravon::KESTRAVON_ERR_IO, RaisedBy<Kestravon::Exception>([&] { wrapper->Increment(); }).GetError());
+  EXPECT_EQ(Error::KESTRAVON_ERR_IO, RaisedBy<KestravonException>([&] { wrapper->Value(); }).ErrorCode());
 }
 
 }  // namespace

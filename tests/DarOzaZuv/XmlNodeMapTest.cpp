@@ -130,7 +130,7 @@ TEST_F(LoadedMap, ValuesTravelThroughTheApplicationPort) {
 
 TEST_F(LoadedMap, VerifyWriteDecidesWhetherTheRangeIsChecked) {
   const auto gain = Get<Integer>("Gain");
-  const KestravonException refused = KestravonErrorOf([&] { gain->Value(11); });
+  const KestravonException refused = RaisedBy<KestravonException>([&] { gain->Value(11); });
   EXPECT_EQ(Error::GENICAM_ERR_OUT_OF_RANGE, refused.ErrorCode());
   EXPECT_EQ(5, gain->Value());
   gain->VerifyWrite(false);
@@ -154,7 +154,7 @@ TEST_F(LoadedMap, UpdatedFiresOncePerWriteWithTheInsideLockKind) {
   width->Updated() += [](std::shared_ptr<INode>) {
     throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "busy", Kestravon::KESTRAVON_ERR_BUSY));
   };
-  const KestravonException e = KestravonErrorOf([&] { width->Value(4); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { width->Value(4); });
   EXPECT_EQ(Error::KESTRAVON_ERR_BUSY, e.ErrorCode());
   EXPECT_EQ("DarOzaZuv\\NodeUpdatedHelper", std::get<std::string>(e.Data().Get("Native.FileName")));
   EXPECT_EQ(44, std::get<int32_t>(e.Data().Get("Native.LineNumber")));
@@ -164,7 +164,7 @@ TEST_F(LoadedMap, PortErrorsPassTheEngineUnchanged) {
   port->fail = [] {
     throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
-  const KestravonException e = KestravonErrorOf([&] { Get<IntReg>("Width")->Value(); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { Get<IntReg>("Width")->Value(); });
   EXPECT_EQ(Error::KESTRAVON_ERR_IO, e.ErrorCode());
   EXPECT_EQ("DarOzaZuv\\NativePort", std::get<std::string>(e.Data().Get("Native.FileName")));
   EXPECT_EQ(78, std::get<int32_t>(e.Data().Get("Native.LineNumber")));
@@ -174,7 +174,7 @@ TEST_F(LoadedMap, ADisposedPortIsSweptAndTheMapFailsInOrder) {
   port->SetU32(0x10, 7);
   port->Dispose();
   // The sweep disconnects it before the read: the engine has no port to use.
-  const KestravonException e = KestravonErrorOf([&] { Get<IntReg>("Width")->Value(); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { Get<IntReg>("Width")->Value(); });
   EXPECT_NE(Error::KESTRAVON_ERR_INVALID_HANDLE, e.ErrorCode());
   EXPECT_TRUE(port->reads.empty());
   const auto fresh = std::make_shared<MemoryPort>();

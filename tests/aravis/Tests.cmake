@@ -6,6 +6,7 @@ if(KESTRAVON_TESTSUPPORT_WITH_ARAVIS)
                                                  ${CMAKE_CURRENT_SOURCE_DIR}/aravis/genapi/*.cpp)
   add_executable(aravis_tests ${aravis_test_sources})
   target_link_libraries(aravis_tests PRIVATE Kestravon_z120 Kestravon_testsupport GTest::gtest GTest::gtest_main)
+  target_include_directories(aravis_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   add_test(NAME aravis_tests
            COMMAND unshare -n sh -c "ip link set lo up && exec \"$0\" --gtest_brief=1" $<TARGET_FILE:aravis_tests>)
   set_tests_properties(aravis_tests PROPERTIES TIMEOUT 300)

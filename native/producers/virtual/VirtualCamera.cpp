@@ -173,10 +173,6 @@ void Camera::Open(Producers::DeviceAccess access) {
   if (exclusiveOpens_ > 0)
     KESTRAVON_THROW(KESTRAVON_ERR_RESOURCE_IN_USE, ("Camera " + info_.id + " is open for writing already").c_str());
   ++exclusiveOpens_;
-  if (const uint64_t set = regs_.U(Reg::UserSetDefault); set != 0 && exclusiveOpens_ == 1 && !streaming_) {
-    regs_.Restore(userSets_[set]);
-    Recompute();
-  }
 }
 
 void Camera::Close(Producers::DeviceAccess access) {

@@ -6,8 +6,9 @@
 // Aravis departs from the standard, or where the two engines answer an input
 // the standard leaves open (memory that makes no sense, a formula that
 // overflows) each in its own defined way. Every row must still occur.
-#include "../../native/genapi/CameraFiles.h"
+#include "CameraFiles.h"
 #include "FeatureView.h"
+#include "NativeMemoryPort.h"
 #include "PatternDevice.h"
 
 #include <Kestravon/Exception.h>
@@ -300,7 +301,7 @@ void CompareFile(const CameraFile& file, Tally& tally) {
     arv_gc_set_register_cache_policy(genicam, ARV_REGISTER_CACHE_POLICY_DISABLE);
     NodeMap ours;
     ours.LoadXMLFromBuffer(file.bytes.data(), file.bytes.size());
-    PatternPort memory;
+    Kestravon::GenApi::Testing::MemoryPort memory{Kestravon::GenApi::Testing::MemoryPort::WholeAddressSpace{}};
     NodeList_t nodes;
     ours.GetNodes(nodes);
     for (INode* node : nodes)

@@ -1,6 +1,6 @@
 #include "PatternDevice.h"
 
-#include "../../native/genapi/CameraFiles.h"
+#include "NativeMemoryPort.h"
 
 #include <arv.h>
 
@@ -20,7 +20,7 @@ G_DEFINE_TYPE(PatternDevice, pattern_device, ARV_TYPE_DEVICE)
 
 gboolean ReadMemory(ArvDevice*, guint64 address, guint32 size, void* buffer, GError**) {
   auto* out = static_cast<guint8*>(buffer);
-  for (guint32 i = 0; i < size; ++i) out[i] = Kestravon::Testing::PatternByte(address + i);
+  for (guint32 i = 0; i < size; ++i) out[i] = Kestravon::GenApi::Testing::PatternByte(address + i);
   return TRUE;
 }
 

@@ -282,7 +282,7 @@ TEST_F(FakeCameras, WaitersWakeWhenAcquisitionEndsOrTheCameraLeaves) {
   camera_->Init();
   camera_->BeginAcquisition();
   std::atomic<int> code{0};
-  std::thread waiter([&] { code = CodeOf([&] { camera_->GetNextImage(); }); });
+  std::thread waiter([&] { code = CodeOf([&] { camera_->GetNextImage(); }).number; });
   camera_->EndAcquisition();
   waiter.join();
   // Aborted while waiting, or refused when the wait came after the end.
@@ -290,7 +290,7 @@ TEST_F(FakeCameras, WaitersWakeWhenAcquisitionEndsOrTheCameraLeaves) {
 
   camera_->BeginAcquisition();
   code = 0;
-  std::thread unplugged([&] { code = CodeOf([&] { camera_->GetNextImage(); }); });
+  std::thread unplugged([&] { code = CodeOf([&] { camera_->GetNextImage(); }).number; });
   fake_->Unplug("if0", "if0-dev0");
   unplugged.join();
   EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE, code.load());

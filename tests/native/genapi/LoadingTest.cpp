@@ -118,7 +118,7 @@ TEST(Loading, DamagedZipDataIsRefused) {
   };
   for (const Case& c : cases) {
     NodeMap map;
-    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromZIPData(c.zip.data(), c.zip.size()); }), Code(GENICAM_ERR_INVALID_ARGUMENT))
+    EXPECT_EQ(CodeOf([&] { map.LoadXMLFromZIPData(c.zip.data(), c.zip.size()); }), Code(GENICAM_ERR_INVALID_ARGUMENT))
         << c.label;
     EXPECT_EQ(map.GetNumNodes(), 0u) << c.label;
   }
@@ -145,10 +145,10 @@ TEST(Loading, DeviceInformationComesFromTheRootElement) {
 
 TEST(Loading, SecondLoadIsALogicalErrorAndAFailedLoadLeavesTheMapLoadable) {
   NodeMap map;
-  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromString("<RegisterDescription"); }), Code(GENICAM_ERR_PROPERTY));
+  EXPECT_EQ(CodeOf([&] { map.LoadXMLFromString("<RegisterDescription"); }), Code(GENICAM_ERR_PROPERTY));
   EXPECT_EQ(map.GetNumNodes(), 0u);
   map.LoadXMLFromString(Describe(kNodes));
-  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromString(Describe(kNodes)); }), Code(GENICAM_ERR_LOGICAL));
+  EXPECT_EQ(CodeOf([&] { map.LoadXMLFromString(Describe(kNodes)); }), Code(GENICAM_ERR_LOGICAL));
   ExpectLoaded(map);
 }
 
@@ -162,8 +162,8 @@ TEST(Loading, OnlyRegularFilesAreReadAndOthersAreRunTimeErrors) {
   const std::string paths[] = {"/nonexistent/dir/device.xml", dir.string(), fifo};
   for (const std::string& path : paths) {
     NodeMap map, zip;
-    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
-    EXPECT_EQ(ErrorOf([&] { zip.LoadXMLFromZIPFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
+    EXPECT_EQ(CodeOf([&] { map.LoadXMLFromFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
+    EXPECT_EQ(CodeOf([&] { zip.LoadXMLFromZIPFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
     EXPECT_EQ(map.GetNumNodes(), 0u);
   }
   std::filesystem::remove_all(dir);
@@ -273,7 +273,7 @@ TEST(Names, NamedFormulasInsideRegistersAreNodesOfTheMap) {
   // Its name is a node's name like any other: one in use elsewhere is a duplicate.
   NodeMap duplicate;
   EXPECT_EQ(
-      ErrorOf([&] {
+      CodeOf([&] {
         duplicate.LoadXMLFromString(Describe(
             R"(<IntReg Name="R"><Address>0</Address><IntSwissKnife Name="Index"><Formula>4</Formula></IntSwissKnife>
                   <Length>4</Length><pPort>Device</pPort></IntReg><Integer Name="Index"><Value>3</Value></Integer>)"));

@@ -165,7 +165,7 @@ TEST_F(PackedRows, OnlyAnExactLengthMeansTheRowsRunOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     ImagePtr image = Image::Create();
-    const Error code =
+    const RaisedCode code =
         CodeOf([&] { image->ResetImage(5, 3, 0, 0, PixelFormatEnums::Mono10p, pixels.data(), c.length); });
     if (c.stride == ~uint64_t{0}) {
       EXPECT_EQ(KESTRAVON_ERR_INVALID_BUFFER, code);
