@@ -184,14 +184,16 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   ReadDeviceInformation(root);
   CreateNodes(root);
   for (const PlanItem& item : plan_) ConfigureNode(item);
+  // The tree has served (nodes keep copies of what they read); what follows
+  // needs only the places of the elements.
+  std::vector<PlanItem>().swap(plan_);
+  std::deque<std::string>().swap(joined_);
+  currentChild_ = {};
+  document_.DropTree();
   for (auto& node : map_.nodes_) FinishNode(node.get());
   // Inline nodes made while configuring finish too; Finish may make none.
   for (size_t i = 0; i < map_.hidden_.size(); ++i) FinishNode(map_.hidden_[i].get());
   current_ = nullptr;
-  // The tree has served; what follows needs only the places of the elements.
-  std::vector<PlanItem>().swap(plan_);
-  currentChild_ = {};
-  document_.DropTree();
   BuildGraph();
   RefuseCycles();
   SpreadFaults();
