@@ -64,11 +64,12 @@ Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(opti
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
   if (lineStarts_.empty()) {
+    lineStarts_.reserve(1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
     lineStarts_.push_back(0);
     for (size_t at = buffer_.find('\n'); at != std::string::npos; at = buffer_.find('\n', at + 1))
-      lineStarts_.push_back(at + 1);
+      lineStarts_.push_back(static_cast<uint32_t>(at + 1));
   }
-  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset));
+  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<uint64_t>(offset));
   return static_cast<size_t>(after - lineStarts_.begin());
 }
 
