@@ -91,6 +91,15 @@ void ChunkAdapter::AttachNative(void* buffer, int32_t length, native::AttachStat
   NodeCall([&] { chunkAdapterHandle->AttachBuffer(static_cast<uint8_t*>(buffer), length, statistics); });
 }
 
+void ChunkAdapter::AttachNative(void* buffer, int32_t length, int32_t& numChunkPorts, int32_t& numChunks,
+                                int32_t& numAttachedChunks) {
+  native::AttachStatistics_t statistics;
+  AttachNative(buffer, length, &statistics);
+  numChunkPorts = statistics.NumChunkPorts;
+  numChunks = statistics.NumChunks;
+  numAttachedChunks = statistics.NumAttachedChunks;
+}
+
 void ChunkAdapter::Dispose() {
   if (bridge_ != nullptr) bridge_->Detach();
   bridge_ = nullptr;
@@ -112,11 +121,7 @@ void GEVChunkAdapter::AttachChunk(void* buffer, int32_t length) { AttachNative(b
 
 void GEVChunkAdapter::AttachChunk(void* buffer, int32_t length, int32_t& numChunkPorts, int32_t& numChunks,
                                   int32_t& numAttachedChunks) {
-  native::AttachStatistics_t statistics;
-  AttachNative(buffer, length, &statistics);
-  numChunkPorts = statistics.NumChunkPorts;
-  numChunks = statistics.NumChunks;
-  numAttachedChunks = statistics.NumAttachedChunks;
+  AttachNative(buffer, length, numChunkPorts, numChunks, numAttachedChunks);
 }
 
 IIDCChunkAdapter::IIDCChunkAdapter() : ChunkAdapter(nullptr) {
@@ -133,11 +138,7 @@ void IIDCChunkAdapter::AttachChunk(void* buffer, int32_t length) { AttachNative(
 
 void IIDCChunkAdapter::AttachChunk(void* buffer, int32_t length, int32_t& numChunkPorts, int32_t& numChunks,
                                    int32_t& numAttachedChunks) {
-  native::AttachStatistics_t statistics;
-  AttachNative(buffer, length, &statistics);
-  numChunkPorts = statistics.NumChunkPorts;
-  numChunks = statistics.NumChunks;
-  numAttachedChunks = statistics.NumAttachedChunks;
+  AttachNative(buffer, length, numChunkPorts, numChunks, numAttachedChunks);
 }
 
 }  // namespace KestravonNET::GenApi

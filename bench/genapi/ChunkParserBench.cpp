@@ -118,6 +118,13 @@ struct Fixture {
     adapter.AttachNodeMap(&map);
     parser = arv_chunk_parser_new(xml.data(), xml.size());
     if (parser == nullptr) throw std::runtime_error("Aravis cannot parse the chunk description");
+    // Aravis at its fastest: range and access checks off. Its register cache
+    // stays off: on, the parser reads the values of the buffer before.
+    ArvGc* gc = nullptr;
+    g_object_get(parser, "genicam", &gc, nullptr);
+    arv_gc_set_range_check_policy(gc, ARV_RANGE_CHECK_POLICY_DISABLE);
+    arv_gc_set_access_check_policy(gc, ARV_ACCESS_CHECK_POLICY_DISABLE);
+    g_object_unref(gc);
     for (size_t b = 0; b < 2; ++b) {
       arvBuffers[b] = arv_buffer_new(buffers[b].size(), buffers[b].data());
       MarkAsGevChunkBuffer(arvBuffers[b], buffers[b].size());

@@ -47,6 +47,12 @@ std::map<uint64_t, std::string> EventNames(const GenApi::NodeMap& map) {
   return names;
 }
 
+// The transport-layer modules of a camera belong to its producer.
+void RequireRunningProducer(const CameraState& s) {
+  if (!s.producer->IsRunning())
+    KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Camera " + s.Name() + ": its system has shut down").c_str());
+}
+
 Producers::DeviceAccess AccessFromCcp(int64_t ccp) {
   switch (ccp) {
     case 0:
@@ -144,9 +150,15 @@ GenApi::INodeMap& CameraBase::GetNodeMap() const {
   return *s.nodeMap;
 }
 
-GenApi::INodeMap& CameraBase::GetTLDeviceNodeMap() const { return state_->tlDevice->Map(); }
+GenApi::INodeMap& CameraBase::GetTLDeviceNodeMap() const {
+  RequireRunningProducer(*state_);
+  return state_->tlDevice->Map();
+}
 
-GenApi::INodeMap& CameraBase::GetTLStreamNodeMap() const { return state_->streams.front()->TLNodeMap(); }
+GenApi::INodeMap& CameraBase::GetTLStreamNodeMap() const {
+  RequireRunningProducer(*state_);
+  return state_->streams.front()->TLNodeMap();
+}
 
 GenApi::EAccessMode CameraBase::GetAccessMode() const {
   CameraState& s = *state_;

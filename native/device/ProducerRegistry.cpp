@@ -94,6 +94,11 @@ ProducerHandle::ProducerHandle(std::string name, std::unique_ptr<Producers::IPro
 
 ProducerHandle::~ProducerHandle() { Shutdown(); }
 
+bool ProducerHandle::IsRunning() {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return producer_ != nullptr;
+}
+
 void ProducerHandle::Listen(std::unique_ptr<Producers::IProducerListener> listener) {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   if (!producer_ || listener_) return;

@@ -100,6 +100,7 @@ void Stream::Stop() {
     stream = std::move(producerStream_);
   }
   filled_.notify_all();
+  freed_.notify_all();
   // The producer's stop returns after its last call into this sink.
   std::string failure;
   try {
@@ -166,8 +167,12 @@ WaitEnd Stream::Next(uint64_t timeoutMs, std::shared_ptr<StreamBuffer>& buffer) 
 }
 
 void Stream::SetEventsTakeBuffers(bool take) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  eventsTake_ = take;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    eventsTake_ = take;
+  }
+  // A waiting Next may take the buffers the events leave.
+  if (!take) filled_.notify_all();
 }
 
 std::shared_ptr<StreamBuffer> Stream::TryNext() {
@@ -176,10 +181,29 @@ std::shared_ptr<StreamBuffer> Stream::TryNext() {
   return PopLocked();
 }
 
+namespace {
+// A waiting producer wakes when this many buffers are free: half the pool.
+size_t Batch(size_t pool) { return std::max<size_t>(1, pool / 2); }
+}  // namespace
+
 void Stream::GiveBack(const std::shared_ptr<StreamBuffer>& buffer) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!running_ || buffer->generation != generation_) return;  // the buffer goes with its last holder
-  input_.push_back(buffer);
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ || buffer->generation != generation_) return;  // the buffer goes with its last holder
+    input_.push_back(buffer);
+    wake = bufferWaiters_ > 0 && input_.size() >= Batch(pool_.size());
+  }
+  if (wake) freed_.notify_all();
+}
+
+bool Stream::WaitForBuffers(uint64_t timeoutUs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++bufferWaiters_;
+  freed_.wait_for(lock, std::chrono::microseconds(std::min<uint64_t>(timeoutUs, uint64_t{1} << 40)),
+                  [&] { return !running_ || input_.size() >= Batch(pool_.size()); });
+  --bufferWaiters_;
+  return running_ && !input_.empty();
 }
 
 void Stream::CountFailed() { ++failed_; }

@@ -94,6 +94,7 @@ class Stream : public Producers::IFrameSink, public TLValues, public std::enable
   void Deliver(Producers::Buffer* buffer) override;
   void Discard(Producers::Buffer* buffer) override;
   void FrameLost() override;
+  bool WaitForBuffers(uint64_t timeoutUs) override;
 
   // TLValues
   int64_t GetNumber(TLFeature feature) override;
@@ -111,6 +112,8 @@ class Stream : public Producers::IFrameSink, public TLValues, public std::enable
 
   mutable std::mutex mutex_;
   std::condition_variable filled_;
+  std::condition_variable freed_;  // a producer waits for empty buffers
+  uint64_t bufferWaiters_ = 0;
   std::atomic<bool> running_{false};
   bool removed_ = false;
   bool eventsTake_ = false;

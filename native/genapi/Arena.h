@@ -28,6 +28,8 @@ class Arena {
     if (count == 0) return nullptr;
     return static_cast<T*>(Raw(sizeof(T) * count, alignof(T)));
   }
+  // Uninitialised storage for any object.
+  void* AllocateBytes(size_t bytes, size_t alignment) { return Raw(bytes, alignment); }
   // A copy of the elements.
   template <class T>
   T* Copy(const T* data, size_t count) {

@@ -100,6 +100,6 @@ class Boolean final : public Node, public virtual IBoolean {
 
 }  // namespace
 
-Node* CreateBoolean(NodeMapImpl& map, const char* name) { return new Boolean(map, name); }
+Node* CreateBoolean(NodeMapImpl& map, const char* name) { return new (map) Boolean(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

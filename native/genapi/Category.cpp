@@ -40,6 +40,6 @@ class Category final : public Node, public virtual ICategory {
 
 }  // namespace
 
-Node* CreateCategory(NodeMapImpl& map, const char* name) { return new Category(map, name); }
+Node* CreateCategory(NodeMapImpl& map, const char* name) { return new (map) Category(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

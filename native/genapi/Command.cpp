@@ -97,6 +97,6 @@ class Command final : public Node, public virtual ICommand {
 
 }  // namespace
 
-Node* CreateCommand(NodeMapImpl& map, const char* name) { return new Command(map, name); }
+Node* CreateCommand(NodeMapImpl& map, const char* name) { return new (map) Command(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

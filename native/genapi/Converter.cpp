@@ -31,6 +31,6 @@ class Converter final : public ConverterBase<double, FloatFace<Node>> {
 
 }  // namespace
 
-Node* CreateConverter(NodeMapImpl& map, const char* name) { return new Converter(map, name); }
+Node* CreateConverter(NodeMapImpl& map, const char* name) { return new (map) Converter(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -40,7 +40,7 @@ void EnumEntry::FromString(const GenICam::gcstring&, bool) {
 }
 
 Node* CreateEnumEntry(NodeMapImpl& map, const char* name, const char* symbolic) {
-  return new EnumEntry(map, name, symbolic);
+  return new (map) EnumEntry(map, name, symbolic);
 }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -147,6 +147,6 @@ class Enumeration final : public Node, public virtual IEnumeration {
 
 }  // namespace
 
-Node* CreateEnumeration(NodeMapImpl& map, const char* name) { return new Enumeration(map, name); }
+Node* CreateEnumeration(NodeMapImpl& map, const char* name) { return new (map) Enumeration(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -93,6 +93,6 @@ class Float final : public FloatFace<Node> {
 
 }  // namespace
 
-Node* CreateFloat(NodeMapImpl& map, const char* name) { return new Float(map, name); }
+Node* CreateFloat(NodeMapImpl& map, const char* name) { return new (map) Float(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -56,6 +56,6 @@ class FloatReg final : public FloatFace<RegisterNode> {
 
 }  // namespace
 
-Node* CreateFloatReg(NodeMapImpl& map, const char* name) { return new FloatReg(map, name); }
+Node* CreateFloatReg(NodeMapImpl& map, const char* name) { return new (map) FloatReg(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -31,6 +31,6 @@ class IntConverter final : public ConverterBase<int64_t, IntegerFace<Node>> {
 
 }  // namespace
 
-Node* CreateIntConverter(NodeMapImpl& map, const char* name) { return new IntConverter(map, name); }
+Node* CreateIntConverter(NodeMapImpl& map, const char* name) { return new (map) IntConverter(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

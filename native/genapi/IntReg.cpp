@@ -53,6 +53,6 @@ class IntReg final : public IntegerFace<RegisterNode> {
 
 }  // namespace
 
-Node* CreateIntReg(NodeMapImpl& map, const char* name) { return new IntReg(map, name); }
+Node* CreateIntReg(NodeMapImpl& map, const char* name) { return new (map) IntReg(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

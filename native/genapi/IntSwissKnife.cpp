@@ -23,6 +23,6 @@ class IntSwissKnife final : public SwissKnifeBase<int64_t, IntegerFace<Node>> {
 
 }  // namespace
 
-Node* CreateIntSwissKnife(NodeMapImpl& map, const char* name) { return new IntSwissKnife(map, name); }
+Node* CreateIntSwissKnife(NodeMapImpl& map, const char* name) { return new (map) IntSwissKnife(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -90,6 +90,6 @@ class Integer final : public IntegerFace<Node> {
 
 }  // namespace
 
-Node* CreateInteger(NodeMapImpl& map, const char* name) { return new Integer(map, name); }
+Node* CreateInteger(NodeMapImpl& map, const char* name) { return new (map) Integer(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

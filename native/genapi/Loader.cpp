@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace Kestravon::GenApi::Detail {
 
@@ -63,23 +64,24 @@ Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(opti
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
   if (lineStarts_.empty()) {
+    lineStarts_.reserve(1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
     lineStarts_.push_back(0);
     for (size_t at = buffer_.find('\n'); at != std::string::npos; at = buffer_.find('\n', at + 1))
-      lineStarts_.push_back(at + 1);
+      lineStarts_.push_back(static_cast<uint32_t>(at + 1));
   }
-  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset));
+  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<uint64_t>(offset));
   return static_cast<size_t>(after - lineStarts_.begin());
 }
 
-std::string Loader::Where(XmlNode element) const {
+std::string Loader::Where(const Place& element) const {
   std::string text = "<";
-  text += ToAnsi(element.Name());
+  text += ToAnsi(element.name);
   text += "> at line ";
-  text += std::to_string(LineOf(element.Offset()));
+  text += std::to_string(LineOf(element.offset));
   return text;
 }
 
-void Loader::Fail(XmlNode element, const std::string& message) const {
+void Loader::Fail(const Place& element, const std::string& message) const {
   const std::string text = element ? Where(element) + ": " + message : message;
   KESTRAVON_THROW(GENICAM_ERR_PROPERTY, text.c_str());
 }
@@ -166,8 +168,10 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "The description is larger than 64 MiB");
   // The tree holds views into the caller's buffer, which serves line numbers
   // too (or into its conversion to UTF-8, where it came in another encoding).
-  XmlDocument document;
+  XmlDocument& document = document_;
   const XmlParseResult result = document.Parse(buffer, utf8);
+  // Description files hold a node for every 250 bytes or more.
+  map_.index_.Reserve(buffer.size() / 250 + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {
@@ -181,6 +185,12 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   ReadDeviceInformation(root);
   CreateNodes(root);
   for (const PlanItem& item : plan_) ConfigureNode(item);
+  // The tree has served (nodes keep copies of what they read); what follows
+  // needs only the places of the elements.
+  std::vector<PlanItem>().swap(plan_);
+  std::deque<std::string>().swap(joined_);
+  currentChild_ = {};
+  document_.DropTree();
   for (auto& node : map_.nodes_) FinishNode(node.get());
   // Inline nodes made while configuring finish too; Finish may make none.
   for (size_t i = 0; i < map_.hidden_.size(); ++i) FinishNode(map_.hidden_[i].get());
@@ -188,6 +198,7 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   BuildGraph();
   RefuseCycles();
   SpreadFaults();
+  std::vector<PendingLink>().swap(links_);
   ComputeCaching();
   map_.formulaScratch_.Allocate();
   map_.loaded_ = true;
@@ -241,7 +252,8 @@ void Loader::CreateNodes(XmlNode root) {
     if (kind == "Extension") continue;
     Node* node = CreateNode(element, kind);
     if (node && kind == "Enumeration") CreateEnumEntries(node, element);
-    if (node) CreateInlineNodes(element);
+    // Only registers take formulas inside them (address terms).
+    if (node && (kind == "Register" || kind.ends_with("Reg"))) CreateInlineNodes(element);
   }
 }
 
@@ -254,6 +266,13 @@ void Loader::CreateInlineNodes(XmlNode element) {
     inlineOf_[child.Id()] = node;
     plan_.push_back({node, child, {}});
   }
+}
+
+void Loader::Remember(Node* node, XmlNode element) {
+  // Nodes are numbered as they are made: those of the list in pass one, the
+  // hidden ones in pass two, so the numbers are those the graph gives them.
+  node->ordinal_ = static_cast<uint32_t>(elements_.size());
+  elements_.push_back(element);
 }
 
 Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) {
@@ -271,16 +290,15 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
     node = CreateUnsupported(map_, name, row->kind.data());
   }
   map_.nodes_.emplace_back(node);
-  elementOf_[node] = element;
+  Remember(node, element);
   return node;
 }
 
 void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
-  const auto [it, inserted] = map_.index_.emplace(std::string_view(node->Name()), node);
-  if (!inserted) {
-    const auto other = elementOf_.find(it->second);
-    Fail(element, what + " '" + node->Name() + "' has the name of the " + it->second->KindName() + " node " +
-                      (other != elementOf_.end() ? Where(other->second) : std::string("")));
+  if (Node* earlier = map_.index_.Insert(node)) {
+    const Place other = ElementOf(earlier);
+    Fail(element, what + " '" + node->Name() + "' has the name of the " + earlier->KindName() + " node " +
+                      (other ? Where(other) : std::string("")));
   }
 }
 
@@ -308,7 +326,7 @@ void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
     const char* nodeName = map_.arena_.Store("EnumEntry_" + std::string(enumeration->Name()) + "_" + name);
     Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
     map_.nodes_.emplace_back(entry);
-    elementOf_[entry] = child;
+    Remember(entry, child);
     AddToIndex(entry, child, "Entry " + name + " of " + enumeration->Name() + " named");
     entryOf_[child.Id()] = entry;
     plan_.push_back({entry, child, {}});
@@ -433,7 +451,7 @@ void Loader::ConfigureNode(const PlanItem& item) {
         Deviate(item.node, ToAnsi(item.element.Name()), LineOf(item.element),
                 "'" + ToAnsi(attribute.value) + "' is not a valid NameSpace; the attribute takes its default");
     }
-    records_.push_back({*id, StoreAnsi(attribute.value), ""});
+    records_.push_back({*id, false, StoreAnsi(attribute.value)});
   }
   if (item.shared) ConfigureChildren(item.node, item.shared, true);
   ConfigureChildren(item.node, item.element, false);
@@ -469,7 +487,8 @@ void Loader::ConfigureChildren(Node* node, XmlNode parent, bool shared) {
                                        : !e.index.empty()  ? e.index
                                        : !e.offset.empty() ? e.offset
                                                            : e.pOffset;
-    records_.push_back({*id, StoreAnsi(e.text), attribute.empty() ? "" : StoreAnsi(attribute)});
+    records_.push_back(
+        {*id, !attribute.empty(), attribute.empty() ? StoreAnsi(e.text) : StoreAnsiPair(e.text, attribute)});
   }
 }
 
@@ -487,9 +506,10 @@ void Loader::FinishNode(Node* node) {
 
 void Loader::StoreRecords(Node* node) {
   if (records_.empty()) return;
-  if (records_.size() > UINT16_MAX) Fail(elementOf_[node], "The node has more than 65535 elements");
+  if (records_.size() > UINT16_MAX) Fail(ElementOf(node), "The node has more than 65535 elements");
   auto* records = map_.arena_.Allocate<PropertyRecord>(records_.size());
-  for (size_t i = 0; i < records_.size(); ++i) records[i] = {records_[i].id, records_[i].value, records_[i].attribute};
+  for (size_t i = 0; i < records_.size(); ++i)
+    records[i] = {records_[i].id, records_[i].hasAttribute, records_[i].value};
   node->properties_ = records;
   node->propertyCount_ = static_cast<uint16_t>(records_.size());
 }
@@ -503,7 +523,7 @@ Node* Loader::BuildInlineSwissKnife(XmlNode element) {
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
   knife->hidden_ = true;
-  elementOf_[knife] = element;
+  Remember(knife, element);
   inlineOf_[element.Id()] = knife;
   ownerOf_[knife] = owner;
   // The knife's own elements; the owner's records and position are restored after.
@@ -522,11 +542,13 @@ Node* Loader::BuildInlineSwissKnife(XmlNode element) {
 // ---- The graph.
 
 void Loader::BuildGraph() {
-  std::vector<Node*> all;
-  all.reserve(map_.nodes_.size() + map_.hidden_.size());
+  std::vector<Node*>& all = byNumber_;
+  all.reserve(map_.nodes_.size() + map_.hidden_.size() + structGroups_.size());
   for (auto& node : map_.nodes_) all.push_back(node.get());
   for (auto& node : map_.hidden_) all.push_back(node.get());
-  for (size_t i = 0; i < all.size(); ++i) all[i]->ordinal_ = static_cast<uint32_t>(i);
+  // The numbers Remember gave, which the pending links use, are these positions.
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i]->ordinal_ != i) KESTRAVON_THROW(GENICAM_ERR_LOGICAL, "Nodes were numbered out of order while loading");
 
   // The entries of one StructReg share a register: a write of one drops the
   // others' caches, through one hidden node so the links grow linearly.
@@ -537,31 +559,38 @@ void Loader::BuildGraph() {
     hub->ordinal_ = static_cast<uint32_t>(all.size());
     all.push_back(hub);
     for (Node* entry : group) {
-      links_.push_back({hub, entry, kLinkInvalidator});
-      links_.push_back({entry, hub, kLinkInvalidator});
+      links_.push_back({hub->ordinal_, entry->ordinal_, kLinkInvalidator});
+      links_.push_back({entry->ordinal_, hub->ordinal_, kLinkInvalidator});
     }
   }
 
   std::vector<uint32_t> linkCount(all.size()), dependentCount(all.size());
   for (const PendingLink& link : links_) {
-    ++linkCount[link.owner->ordinal_];
-    if (link.kinds & kLinkDependency) ++dependentCount[link.target->ordinal_];
-    if (link.kinds & kLinkSelected) ++dependentCount[link.owner->ordinal_];
+    ++linkCount[link.owner];
+    if (link.kinds & kLinkDependency) ++dependentCount[link.target];
+    if (link.kinds & kLinkSelected) ++dependentCount[link.owner];
   }
   for (Node* node : all) {
     node->links_ = map_.arena_.Allocate<Link>(linkCount[node->ordinal_]);
     node->dependents_ = map_.arena_.Allocate<Node*>(dependentCount[node->ordinal_]);
   }
   for (const PendingLink& link : links_) {
-    link.owner->links_[link.owner->linkCount_++] = {link.target, link.kinds};
-    if (link.kinds & kLinkDependency) link.target->dependents_[link.target->dependentCount_++] = link.owner;
-    if (link.kinds & kLinkSelected) link.owner->dependents_[link.owner->dependentCount_++] = link.target;
+    Node* owner = all[link.owner];
+    Node* target = all[link.target];
+    owner->links_[owner->linkCount_++] = {target, link.kinds};
+    if (link.kinds & kLinkDependency) target->dependents_[target->dependentCount_++] = owner;
+    if (link.kinds & kLinkSelected) owner->dependents_[owner->dependentCount_++] = target;
   }
 
+  // Whether a node is a feature depends on its class alone: asked once per class.
+  std::vector<std::pair<const std::type_info*, bool>> features;
   for (Node* node : all) {
     if (node->Caps() & kCapPort) map_.ports_.push_back(static_cast<PortNode*>(node));
     if (node->pollingTime_ >= 0) map_.pollers_.push_back({node, node->blockPolling_, 0});
-    node->feature_ = dynamic_cast<IValue*>(node) != nullptr;
+    const std::type_info* type = &typeid(*node);
+    auto known = std::find_if(features.begin(), features.end(), [&](const auto& f) { return *f.first == *type; });
+    if (known == features.end()) known = features.insert(known, {type, dynamic_cast<IValue*>(node) != nullptr});
+    node->feature_ = known->second;
   }
 }
 
@@ -587,7 +616,7 @@ void Loader::SpreadFaults() {
   std::vector<std::vector<Node*>> users(map_.nodes_.size() + map_.hidden_.size());
   for (const PendingLink& link : links_)
     if ((link.kinds & kUses) != 0 && (link.kinds & kLinkFeature) == 0)
-      users[link.target->ordinal_].push_back(link.owner);
+      users[link.target].push_back(byNumber_[link.owner]);
   std::vector<Node*> work;
   for (auto& node : map_.nodes_)
     if (node->faulted_) work.push_back(node.get());
@@ -642,7 +671,7 @@ void Loader::RefuseCycles() {
         while (stack[i - 1].node != target) --i;
         for (; i <= stack.size(); ++i) path += std::string(stack[i - 1].node->Name()) + " > ";
         path += target->Name();
-        Fail(elementOf_[target], "The nodes refer to each other in a cycle: " + path);
+        Fail(ElementOf(target), "The nodes refer to each other in a cycle: " + path);
       }
       if (state[target->ordinal_] == kNew) {
         state[target->ordinal_] = kOnStack;
@@ -664,7 +693,7 @@ bool Loader::ValueCacheable(Node* node, uint32_t depth) {
   // A reference cycle is not cacheable; reading it fails at the depth limit.
   if (state == kBusy) return false;
   if (depth >= Limits::kMaxReferenceDepth)
-    Fail(elementOf_[node],
+    Fail(ElementOf(node),
          std::string("References nest deeper than ") + std::to_string(Limits::kMaxReferenceDepth) + " levels");
   state = kBusy;
   bool cacheable = node->OwnCachingMode() != NoCache;
@@ -680,7 +709,7 @@ bool Loader::AccessCacheable(Node* node, uint32_t depth) {
   if (state == kYes || state == kNo) return state == kYes;
   if (state == kBusy) return false;
   if (depth >= Limits::kMaxReferenceDepth)
-    Fail(elementOf_[node],
+    Fail(ElementOf(node),
          std::string("References nest deeper than ") + std::to_string(Limits::kMaxReferenceDepth) + " levels");
   state = kBusy;
   bool cacheable = true;
@@ -711,15 +740,17 @@ NodeMapImpl& LoadContext::Map() const { return loader_.map_; }
 Node* LoadContext::Current() const { return loader_.current_; }
 
 Node* LoadContext::ResolveName(const XmlElement& element, std::string_view name, uint16_t caps, uint16_t linkKinds) {
-  const std::string ansi = ToAnsi(Trim(name));
-  const auto it = loader_.map_.index_.find(ansi);
-  if (it == loader_.map_.index_.end()) Fail(element, "Unknown node '" + ansi + "'");
-  Node* target = it->second;
+  const std::string_view trimmed = Trim(name);
+  std::string converted;
+  if (!IsAscii(trimmed)) converted = CodePage::Utf8ToAnsi(trimmed);
+  const std::string_view ansi = converted.empty() ? trimmed : converted;
+  Node* target = loader_.map_.index_.Find(ansi);
+  if (target == nullptr) Fail(element, "Unknown node '" + std::string(ansi) + "'");
   if ((target->Caps() & caps) == 0) {
     // Where an integer is wanted, a float is read through its integer view.
     if ((caps & kCapInteger) == 0 || (target->Caps() & kCapFloat) == 0)
-      Fail(element, "'" + ansi + "' is a " + target->KindName() + " node, which cannot be used here");
-    Accept(element, "'" + ansi + "' is a " + target->KindName() +
+      Fail(element, "'" + std::string(ansi) + "' is a " + target->KindName() + " node, which cannot be used here");
+    Accept(element, "'" + std::string(ansi) + "' is a " + target->KindName() +
                         " node, whose value is a float; it is read as an integer, rounded to the nearest");
   }
   LinkTo(target, linkKinds);
@@ -731,7 +762,7 @@ Node* LoadContext::Resolve(const XmlElement& element, uint16_t caps, uint16_t li
 }
 
 void LoadContext::LinkTo(Node* target, uint16_t linkKinds) {
-  loader_.links_.push_back({loader_.current_, target, linkKinds});
+  loader_.links_.push_back({loader_.current_->ordinal_, target->ordinal_, linkKinds});
 }
 
 Node* LoadContext::InlineSwissKnife(const XmlElement&) { return loader_.BuildInlineSwissKnife(loader_.currentChild_); }
@@ -770,6 +801,24 @@ const char* Loader::StoreAnsi(std::string_view utf8) {
   return map_.arena_.Store(CodePage::Utf8ToAnsi(utf8));
 }
 
+const char* Loader::StoreAnsiPair(std::string_view first, std::string_view second) {
+  const auto append = [this](std::string_view utf8) {
+    const size_t from = pair_.size();
+    if (IsAscii(utf8))
+      pair_ += utf8;
+    else
+      pair_ += CodePage::Utf8ToAnsi(utf8);
+    // A text is read up to its first NUL.
+    const size_t nul = pair_.find('\0', from);
+    if (nul != std::string::npos) pair_.resize(nul);
+  };
+  pair_.clear();
+  append(first);
+  pair_ += '\0';
+  append(second);
+  return map_.arena_.Store(pair_);
+}
+
 void LoadContext::Fail(const XmlElement& element, std::string_view message) const {
   FailAt(element.id, element.sourceOffset, message);
 }
@@ -779,9 +828,8 @@ void LoadContext::FailAt(ElementId element, ptrdiff_t sourceOffset, std::string_
 }
 
 void LoadContext::FailNode(const Node& node, std::string_view message) const {
-  const auto it = loader_.elementOf_.find(&node);
-  throw NodeFault{ElementId::Count, true, it != loader_.elementOf_.end() ? loader_.LineOf(it->second) : 0,
-                  std::string(message)};
+  const Loader::Place element = loader_.ElementOf(&node);
+  throw NodeFault{ElementId::Count, true, element ? loader_.LineOf(element) : 0, std::string(message)};
 }
 
 void LoadContext::Accept(const XmlElement& element, std::string_view message) {

@@ -56,15 +56,16 @@ class Loader {
     XmlNode element;
     XmlNode shared;  // the StructReg of a struct entry
   };
+  // A link by the numbers of its nodes (Remember gives them): 12 bytes.
   struct PendingLink {
-    Node* owner;
-    Node* target;
+    uint32_t owner;
+    uint32_t target;
     uint16_t kinds;
   };
   struct Record {
     ElementId id;
-    const char* value;      // in the map's arena
-    const char* attribute;  // likewise
+    bool hasAttribute;
+    const char* value;  // in the map's arena, the attribute after it
   };
 
   void LoadDocument(std::string_view buffer, bool utf8);
@@ -101,9 +102,18 @@ class Loader {
   void ComputeCaching();
   bool ValueCacheable(Node* node, uint32_t depth);
   bool AccessCacheable(Node* node, uint32_t depth);
+  // Where an element stands, for messages: still known once the tree is gone
+  // (element names are views of the document's bytes).
+  struct Place {
+    std::string_view name;
+    ptrdiff_t offset = -1;
+    Place() = default;
+    Place(XmlNode element) : name(element ? element.Name() : ""), offset(element ? element.Offset() : -1) {}
+    explicit operator bool() const { return offset >= 0; }
+  };
   size_t LineOf(ptrdiff_t offset) const;
-  size_t LineOf(XmlNode element) const { return LineOf(element.Offset()); }
-  std::string Where(XmlNode element) const;
+  size_t LineOf(const Place& element) const { return LineOf(element.offset); }
+  std::string Where(const Place& element) const;
   // Deviations: each one logged and listed; node may be null.
   void Deviate(const Node* node, std::string_view element, size_t line, const std::string& what);
   void Tolerate(Node* node, const NodeFault& fault);
@@ -113,26 +123,41 @@ class Loader {
   std::string NameOf(const Node* node) const;
   // A Windows-1252 copy of UTF-8 text in the map's arena.
   const char* StoreAnsi(std::string_view utf8);
+  // Windows-1252 copies of both texts, one after the other (each up to a
+  // NUL, as it is read); the first.
+  const char* StoreAnsiPair(std::string_view first, std::string_view second);
   void LogOnce(const std::string& key, const std::string& message);
-  [[noreturn]] void Fail(XmlNode element, const std::string& message) const;
+  [[noreturn]] void Fail(const Place& element, const std::string& message) const;
 
   NodeMapImpl& map_;
   LoadOptions options_;
   LoadContext context_;
   LoadDeviationList_t deviations_;
   size_t unlisted_ = 0;
-  mutable std::vector<size_t> lineStarts_;  // offsets of the lines of buffer_, made on first use
-  std::string_view buffer_;                 // the caller's, for the load
+  // Offsets of the lines of buffer_ (at most 64 MiB), made on first use.
+  mutable std::vector<uint32_t> lineStarts_;
+  // The tree, dropped once every node is configured; its bytes (the caller's,
+  // or their conversion) stay for messages.
+  XmlDocument document_;
+  std::string_view buffer_;
   bool sameBuffer_ = false;
   std::deque<std::string> joined_;  // texts of more than one piece, for the load
   std::vector<PlanItem> plan_;
   std::vector<PendingLink> links_;
+  std::vector<Node*> byNumber_;  // every node by its number, made with the graph
   std::vector<std::vector<Node*>> structGroups_;
   std::unordered_map<const void*, Node*> entryOf_;
   std::unordered_map<const void*, Node*> inlineOf_;  // IntSwissKnife elements inside registers
   std::unordered_map<const Node*, Node*> ownerOf_;   // of hidden nodes
-  std::unordered_map<const Node*, XmlNode> elementOf_;
+  // The element of each node by its ordinal (hidden nodes after the others,
+  // as the graph numbers them); null for the nodes made for the graph.
+  std::vector<Place> elements_;
+  Place ElementOf(const Node* node) const {
+    return node->ordinal_ < elements_.size() ? elements_[node->ordinal_] : Place();
+  }
+  void Remember(Node* node, XmlNode element);
   std::vector<Record> records_;
+  std::string pair_;  // StoreAnsiPair's scratch
   std::unordered_set<std::string> logged_;
   std::vector<uint8_t> valueState_, accessState_;
   Node* current_ = nullptr;

@@ -118,6 +118,6 @@ class MaskedIntReg final : public IntegerFace<RegisterNode> {
 
 }  // namespace
 
-Node* CreateMaskedIntReg(NodeMapImpl& map, const char* name) { return new MaskedIntReg(map, name); }
+Node* CreateMaskedIntReg(NodeMapImpl& map, const char* name) { return new (map) MaskedIntReg(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

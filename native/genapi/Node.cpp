@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <unordered_set>
 
@@ -98,7 +99,7 @@ bool Node::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring&
     }
     found = true;
     values += properties_[i].value;
-    attributes += properties_[i].attribute;
+    attributes += properties_[i].Attribute();
   }
   ValueStr = GenICam::gcstring(std::move(values));
   AttributeStr = GenICam::gcstring(std::move(attributes));
@@ -556,6 +557,10 @@ class PlainNode final : public Node {
 
 }  // namespace
 
-Node* CreateNode(NodeMapImpl& map, const char* name) { return new PlainNode(map, name); }
+void* Node::operator new(size_t size, NodeMapImpl& map) {
+  return map.arena_.AllocateBytes(size, alignof(std::max_align_t));
+}
+
+Node* CreateNode(NodeMapImpl& map, const char* name) { return new (map) PlainNode(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -13,7 +13,9 @@
 
 #include "genapi/Element.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace Kestravon::GenApi::Detail {
@@ -63,11 +65,13 @@ struct Link {
   uint16_t kinds;
 };
 
-// One property as GetProperty reports it.
+// One property as GetProperty reports it: its value and, where the element
+// has one, its attribute, stored one after the other (16 bytes a record).
 struct PropertyRecord {
   ElementId id;
+  bool hasAttribute;
   const char* value;
-  const char* attribute;
+  const char* Attribute() const { return hasAttribute ? value + std::strlen(value) + 1 : ""; }
 };
 
 struct Predicates {
@@ -80,6 +84,11 @@ class Node : public virtual INode {
  public:
   Node(NodeMapImpl& map, const char* name, uint16_t caps);
   ~Node() override;
+  // Nodes live in their map's arena: made by new (map) Kind(map, ...), and
+  // delete only runs the destructor; the memory goes with the map's arena.
+  static void* operator new(size_t size, NodeMapImpl& map);
+  static void operator delete(void*) {}
+  static void operator delete(void*, NodeMapImpl&) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 

@@ -70,10 +70,10 @@ INode* NodeMapImpl::Find(std::string_view name) const {
     required = Custom;
     name.remove_prefix(6);
   }
-  const auto it = index_.find(name);
-  if (it == index_.end()) return nullptr;
-  if (required >= 0 && it->second->GetNameSpace() != required) return nullptr;
-  return it->second;
+  Node* node = index_.Find(name);
+  if (node == nullptr) return nullptr;
+  if (required >= 0 && node->GetNameSpace() != required) return nullptr;
+  return node;
 }
 
 void NodeMapImpl::InvalidateAll() {
@@ -85,9 +85,9 @@ void NodeMapImpl::InvalidateAll() {
 }
 
 bool NodeMapImpl::Connect(IPort* port, std::string_view portName) {
-  const auto it = index_.find(portName);
-  if (it == index_.end() || !(it->second->Caps() & kCapPort)) return false;
-  auto* node = static_cast<PortNode*>(it->second);
+  Node* found = index_.Find(portName);
+  if (found == nullptr || !(found->Caps() & kCapPort)) return false;
+  auto* node = static_cast<PortNode*>(found);
   node->ConnectPort(port);
   Changed(node, true);
   return true;

@@ -16,6 +16,7 @@
 #include <Kestravon/Limits.h>
 
 #include "genapi/Arena.h"
+#include "genapi/NameIndex.h"
 #include "genapi/Node.h"
 #include "genapi/formula/Formula.h"
 
@@ -105,13 +106,14 @@ class NodeMapImpl {
   // "A > B > C: message", from the evaluation stack ending in node.
   std::string PathMessage(const Node* node, std::string_view message) const;
 
-  // Filled by the loader.
+  // Filled by the loader. The arena comes first, so it goes last: the nodes,
+  // their names and properties live in it.
+  Arena arena_;
   std::vector<std::unique_ptr<Node>> nodes_;   // document order
   std::vector<std::unique_ptr<Node>> hidden_;  // inline nodes, not in the list
-  std::unordered_map<std::string_view, Node*> index_;
+  NameIndex index_;
   std::vector<PortNode*> ports_;
   std::vector<Poller> pollers_;
-  Arena arena_;
   // Value stacks of large formulas, reserved while loading (see Scratch).
   Formula::Scratch formulaScratch_;
   DeviceInformation info_;

@@ -63,6 +63,6 @@ bool PortNode::Configure(const XmlElement& e, LoadContext& context) {
   }
 }
 
-Node* CreatePort(NodeMapImpl& map, const char* name) { return new PortNode(map, name); }
+Node* CreatePort(NodeMapImpl& map, const char* name) { return new (map) PortNode(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -45,6 +45,6 @@ class Register final : public RegisterNode {
 
 }  // namespace
 
-Node* CreateRegister(NodeMapImpl& map, const char* name) { return new Register(map, name); }
+Node* CreateRegister(NodeMapImpl& map, const char* name) { return new (map) Register(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -66,6 +66,6 @@ class String final : public StringFace<Node> {
 
 }  // namespace
 
-Node* CreateString(NodeMapImpl& map, const char* name) { return new String(map, name); }
+Node* CreateString(NodeMapImpl& map, const char* name) { return new (map) String(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

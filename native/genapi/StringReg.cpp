@@ -39,6 +39,6 @@ class StringReg final : public StringFace<RegisterNode> {
 
 }  // namespace
 
-Node* CreateStringReg(NodeMapImpl& map, const char* name) { return new StringReg(map, name); }
+Node* CreateStringReg(NodeMapImpl& map, const char* name) { return new (map) StringReg(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -25,6 +25,6 @@ class SwissKnife final : public SwissKnifeBase<double, FloatFace<Node>> {
 
 }  // namespace
 
-Node* CreateSwissKnife(NodeMapImpl& map, const char* name) { return new SwissKnife(map, name); }
+Node* CreateSwissKnife(NodeMapImpl& map, const char* name) { return new (map) SwissKnife(map, name); }
 
 }  // namespace Kestravon::GenApi::Detail

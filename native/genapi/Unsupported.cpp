@@ -43,7 +43,7 @@ class Unsupported final : public Node {
 }  // namespace
 
 Node* CreateUnsupported(NodeMapImpl& map, const char* name, const char* kind) {
-  return new Unsupported(map, name, kind);
+  return new (map) Unsupported(map, name, kind);
 }
 
 }  // namespace Kestravon::GenApi::Detail

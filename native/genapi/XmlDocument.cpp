@@ -4,47 +4,12 @@
 
 namespace Kestravon::GenApi::Detail {
 
-// ---- Nodes.
-
-XmlType XmlNode::Type() const { return doc_->nodes_[index_].type; }
-std::string_view XmlNode::Name() const { return doc_->View(doc_->nodes_[index_].name); }
-std::string_view XmlNode::Value() const { return doc_->View(doc_->nodes_[index_].value); }
-ptrdiff_t XmlNode::Offset() const { return static_cast<ptrdiff_t>(doc_->nodes_[index_].offset); }
-const void* XmlNode::Id() const { return &doc_->nodes_[index_]; }
-
-std::string_view XmlNode::Attribute(std::string_view name) const {
-  for (const AttributeView attribute : AttributeList())
-    if (attribute.name == name) return attribute.value;
-  return {};
-}
-
-XmlNode XmlNode::FirstChild() const {
-  const uint32_t child = doc_->nodes_[index_].firstChild;
-  return child == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, child);
-}
-
-XmlNode XmlNode::NextSibling() const {
-  const uint32_t next = doc_->nodes_[index_].next;
-  return next == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, next);
-}
-
-XmlNode::Attributes XmlNode::AttributeList() const {
-  const XmlDocument::Node& node = doc_->nodes_[index_];
-  return {doc_, node.firstAttribute, node.attributes};
-}
-
-XmlNode::AttributeView XmlNode::Attributes::Iterator::operator*() const {
-  const XmlDocument::Attr& attribute = doc_->attrs_[at_];
-  return {doc_->View(attribute.name), doc_->View(attribute.value)};
-}
-
-XmlNode::Children XmlNode::ChildNodes() const { return {FirstChild(), {}}; }
-XmlNode::Children XmlNode::ChildElements(std::string_view name) const { return {FirstChild(), name}; }
+// ---- The document.
 
 XmlNode XmlDocument::DocumentElement() const {
   if (nodes_.empty()) return {};
   for (uint32_t child = nodes_[0].firstChild; child != kNone; child = nodes_[child].next)
-    if (nodes_[child].type == XmlType::Element) return {this, child};
+    if (nodes_[child].Type() == XmlType::Element) return {this, child};
   return {};
 }
 
@@ -169,7 +134,7 @@ class XmlDocument::Parser {
     size_t s = 0;
     if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") s = 3;
     doc_.nodes_.push_back({});
-    doc_.nodes_[0].type = XmlType::Document;
+    doc_.nodes_[0].attributesAndType = static_cast<uint32_t>(XmlType::Document) << 24;
     open_.push_back({0, kNone, {}});
     const size_t end = bytes_.size();
     while (s < end && !error_) {
@@ -215,14 +180,14 @@ class XmlDocument::Parser {
   }
   bool At(size_t s, std::string_view what) const { return bytes_.substr(s, what.size()) == what; }
 
-  // Appends a node to the innermost open element; its index.
+  // Appends a node to the innermost open element; its index. Nodes without a
+  // name keep their offset in its place.
   uint32_t Append(XmlType type, Text name, Text value, size_t offset) {
     const auto index = static_cast<uint32_t>(doc_.nodes_.size());
     Node node;
-    node.type = type;
-    node.name = name;
+    node.attributesAndType = static_cast<uint32_t>(type) << 24;
+    node.name = name.size != 0 ? name : Raw(offset, 0);
     node.value = value;
-    node.offset = static_cast<uint32_t>(offset);
     doc_.nodes_.push_back(node);
     Open& parent = open_.back();
     if (parent.lastChild == kNone)
@@ -246,7 +211,12 @@ class XmlDocument::Parser {
   Text Decode(size_t from, size_t to, Kind kind) {
     const bool attribute = kind == Kind::Attribute, references = kind != Kind::Cdata;
     const std::string_view raw = bytes_.substr(from, to - from);
-    const bool plain = raw.find_first_of(attribute ? "&\r\n\t" : references ? "&\r" : "\r") == std::string_view::npos;
+    bool plain = true;
+    for (const char c : raw)
+      if (c == '\r' || (c == '&' && references) || (attribute && (c == '\n' || c == '\t'))) {
+        plain = false;
+        break;
+      }
     if (plain) return Raw(from, to - from);
     std::string& store = doc_.store_;
     const size_t start = store.size();
@@ -315,7 +285,7 @@ class XmlDocument::Parser {
     Open& parent = open_.back();
     const Text text = Decode(s, stop, Kind::Text);
     Node& owner = doc_.nodes_[parent.node];
-    if (parent.lastChild == kNone && owner.value.size == 0 && owner.type == XmlType::Element) {
+    if (parent.lastChild == kNone && owner.value.size == 0 && owner.Type() == XmlType::Element) {
       owner.value = text;  // the text the element starts with
       NoteDepth(open_.size() - 1);
     } else {
@@ -421,8 +391,10 @@ class XmlDocument::Parser {
         return Fail("Error parsing element attribute", quote);
       const size_t close = bytes_.find(bytes_[quote], quote + 1);
       if (close == std::string_view::npos) return Fail("Error parsing element attribute", quote);
+      Node& node = doc_.nodes_[element];
+      if (node.Attributes() == kMaxAttributes) return Fail("Error parsing element attribute", i);
       doc_.attrs_.push_back({Raw(i, attributeEnd - i), Decode(quote + 1, close, Kind::Attribute)});
-      ++doc_.nodes_[element].attributes;
+      ++node.attributesAndType;
       i = close + 1;
     }
   }

@@ -90,6 +90,12 @@ class XmlDocument {
   bool SameBytes() const { return converted_.empty(); }
   // The first element outside any other; null when there is none.
   XmlNode DocumentElement() const;
+  // Frees the tree; Bytes() stay.
+  void DropTree() {
+    std::vector<Node>().swap(nodes_);
+    std::vector<Attr>().swap(attrs_);
+    std::string().swap(store_);
+  }
   // The deepest level of the tree: the document element and whatever stands
   // outside it are level 0, what is inside them one more; an element's value
   // counts as a level below it.
@@ -103,13 +109,17 @@ class XmlDocument {
   struct Text {
     uint32_t at = 0, size = 0;
   };
+  // 32 bytes. The offset of an element or instruction is that of its name;
+  // nodes without a name keep their offset in the name's place, size 0.
   struct Node {
     Text name, value;
     uint32_t firstChild = kNone, next = kNone;
-    uint32_t firstAttribute = 0, attributes = 0;
-    uint32_t offset = 0;
-    XmlType type = XmlType::Element;
+    uint32_t firstAttribute = 0;
+    uint32_t attributesAndType = 0;  // the count in the low 24 bits, the XmlType above
+    XmlType Type() const { return static_cast<XmlType>(attributesAndType >> 24); }
+    uint32_t Attributes() const { return attributesAndType & kMaxAttributes; }
   };
+  static constexpr uint32_t kMaxAttributes = 0xFFFFFF;
   struct Attr {
     Text name, value;
   };
@@ -184,5 +194,40 @@ class XmlNode::Children {
   XmlNode first_;
   std::string_view name_;  // empty: every child
 };
+
+inline XmlType XmlNode::Type() const { return doc_->nodes_[index_].Type(); }
+inline std::string_view XmlNode::Name() const { return doc_->View(doc_->nodes_[index_].name); }
+inline std::string_view XmlNode::Value() const { return doc_->View(doc_->nodes_[index_].value); }
+inline ptrdiff_t XmlNode::Offset() const { return static_cast<ptrdiff_t>(doc_->nodes_[index_].name.at); }
+inline const void* XmlNode::Id() const { return &doc_->nodes_[index_]; }
+
+inline XmlNode XmlNode::FirstChild() const {
+  const uint32_t child = doc_->nodes_[index_].firstChild;
+  return child == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, child);
+}
+
+inline XmlNode XmlNode::NextSibling() const {
+  const uint32_t next = doc_->nodes_[index_].next;
+  return next == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, next);
+}
+
+inline XmlNode::Attributes XmlNode::AttributeList() const {
+  const XmlDocument::Node& node = doc_->nodes_[index_];
+  return {doc_, node.firstAttribute, node.Attributes()};
+}
+
+inline std::string_view XmlNode::Attribute(std::string_view name) const {
+  for (const AttributeView attribute : AttributeList())
+    if (attribute.name == name) return attribute.value;
+  return {};
+}
+
+inline XmlNode::AttributeView XmlNode::Attributes::Iterator::operator*() const {
+  const XmlDocument::Attr& attribute = doc_->attrs_[at_];
+  return {doc_->View(attribute.name), doc_->View(attribute.value)};
+}
+
+inline XmlNode::Children XmlNode::ChildNodes() const { return {FirstChild(), {}}; }
+inline XmlNode::Children XmlNode::ChildElements(std::string_view name) const { return {FirstChild(), name}; }
 
 }  // namespace Kestravon::GenApi::Detail

@@ -65,11 +65,11 @@ TEST_F(ChunkAdapters, ABufferWhoseChunksDoNotAddUpIsANativeFailure) {
   gev->AttachChunk(buffer.data(), static_cast<int32_t>(buffer.size()));
   buffer.erase(buffer.begin());
   const KestravonException e =
-      KestravonErrorOf([&] { gev->AttachChunk(buffer.data(), static_cast<int32_t>(buffer.size())); });
+      RaisedBy<KestravonException>([&] { gev->AttachChunk(buffer.data(), static_cast<int32_t>(buffer.size())); });
   EXPECT_EQ(Error::KESTRAVON_ERR_PARSING_CHUNK_DATA, e.ErrorCode());
   EXPECT_FALSE(Readable("ChunkCounter"));
   EXPECT_EQ(Error::KESTRAVON_ERR_INVALID_BUFFER,
-            KestravonErrorOf([&] { gev->AttachChunk(buffer.data(), -1); }).ErrorCode());
+            RaisedBy<KestravonException>([&] { gev->AttachChunk(buffer.data(), -1); }).ErrorCode());
 }
 
 TEST_F(ChunkAdapters, StatusChecksNameWhatIsMissing) {
@@ -145,15 +145,29 @@ TEST_F(ChunkAdapters, TheNativeSideReachesAnApplicationAdapter) {
     throw KestravonException(Kestravon::Exception(1, "x", "f", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
   const Case cases[] = {
-      {"check, object-layer exception", ioFailure, true, Kestravon::KESTRAVON_ERR_IO, "Kestravon: io [-1010]", 36},
-      {"attach, object-layer exception", ioFailure, false, Kestravon::KESTRAVON_ERR_IO, "Kestravon: io [-1010]", 47},
-      {"attach, anything else", [] { throw std::runtime_error("x"); }, false, Kestravon::KESTRAVON_ERR_ERROR,
-       "Unknown error in managed code", 47},
+      {.what = "check, object-layer exception",
+       .fail = ioFailure,
+       .check = true,
+       .code = Kestravon::KESTRAVON_ERR_IO,
+       .message = "Kestravon: io [-1010]",
+       .line = 36},
+      {.what = "attach, object-layer exception",
+       .fail = ioFailure,
+       .check = false,
+       .code = Kestravon::KESTRAVON_ERR_IO,
+       .message = "Kestravon: io [-1010]",
+       .line = 47},
+      {.what = "attach, anything else",
+       .fail = [] { throw std::runtime_error("x"); },
+       .check = false,
+       .code = Kestravon::KESTRAVON_ERR_ERROR,
+       .message = "Unknown error in managed code",
+       .line = 47},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mine->fail = c.fail;
-    const Kestravon::Exception e = NativeErrorOf([&] {
+    const Kestravon::Exception e = RaisedBy<Kestravon::Exception>([&] {
       if (c.check) {
         native->CheckBufferLayout(&byte, 1);
       } else {
@@ -205,7 +219,8 @@ TEST_F(ChunkPorts, AttachedToAPortNodeItServesTheChunkFeature) {
   std::vector<uint8_t> none;
   EXPECT_EQ("Invalid buffer (Parameter 'buffer')",
             MessageOf<Runtime::ArgumentException>([&] { port->Read(int64_t{0}, none); }));
-  EXPECT_EQ(Error::GENICAM_ERR_OUT_OF_RANGE, KestravonErrorOf([&] { port->Read(bytes.data(), 7, 2); }).ErrorCode());
+  EXPECT_EQ(Error::GENICAM_ERR_OUT_OF_RANGE,
+            RaisedBy<KestravonException>([&] { port->Read(bytes.data(), 7, 2); }).ErrorCode());
   Bytes copy = chunk;
   copy[7] = 0x66;
   port->UpdateChunk(copy.data());

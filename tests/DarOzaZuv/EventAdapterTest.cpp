@@ -45,7 +45,9 @@ TEST_F(EventAdapters, ReadyMadeAdaptersFeedTheEventFeatures) {
 
 TEST_F(EventAdapters, MessagesReachTheNativeParserWithTheirLength) {
   const auto gev = std::make_shared<GEVEventAdapter>(map);
-  const KestravonException e = KestravonErrorOf([&] { gev->DeliverMessage(std::vector<uint8_t>{0x42, 0, 0xC0}); });
+  const KestravonException e = RaisedBy<KestravonException>([&] {
+    gev->DeliverMessage(std::vector<uint8_t>{0x42, 0, 0xC0});
+  });
   EXPECT_EQ(Error::KESTRAVON_ERR_INVALID_BUFFER, e.ErrorCode());
   EXPECT_EQ("GigE Vision event message: 3 bytes are shorter than the 8-byte header",
             std::get<std::string>(e.Data().Get("Native.ErrorMessage")));
@@ -97,12 +99,12 @@ TEST_F(EventAdapters, TheNativeSideReachesAnApplicationAdapter) {
   mine->fail = [] {
     throw KestravonException(Kestravon::Exception(1, "x", "f", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
-  Kestravon::Exception e = NativeErrorOf([&] { native->DeliverMessage(bytes, 3); });
+  Kestravon::Exception e = RaisedBy<Kestravon::Exception>([&] { native->DeliverMessage(bytes, 3); });
   EXPECT_EQ(Kestravon::KESTRAVON_ERR_IO, e.GetError());
   EXPECT_STREQ("DarOzaZuv\\NativeEventAdapter", e.GetFileName());
   EXPECT_EQ(37, e.GetLineNumber());
   mine->fail = [] { throw std::runtime_error("x"); };
-  e = NativeErrorOf([&] { native->DeliverMessage(bytes, 3); });
+  e = RaisedBy<Kestravon::Exception>([&] { native->DeliverMessage(bytes, 3); });
   EXPECT_EQ(Kestravon::KESTRAVON_ERR_ERROR, e.GetError());
   EXPECT_STREQ("Unknown error in managed code", e.GetErrorMessage());
   mine->Dispose();
@@ -136,7 +138,7 @@ TEST_F(EventPorts, AttachedToAPortNodeItServesTheEventFeatures) {
   EXPECT_EQ("Invalid buffer (Parameter 'data')",
             MessageOf<Runtime::ArgumentException>([&] { port->AttachEvent(std::vector<uint8_t>{}); }));
   EXPECT_EQ(Error::GENICAM_ERR_ACCESS,
-            KestravonErrorOf([&] { port->Write(int64_t{0}, std::vector<uint8_t>{1}); }).ErrorCode());
+            RaisedBy<KestravonException>([&] { port->Write(int64_t{0}, std::vector<uint8_t>{1}); }).ErrorCode());
   port->DetachEvent();
   EXPECT_FALSE(Readable("TemperatureValue"));
   EXPECT_FALSE(port->AttachNode((*map)["ChunkTimestamp"]));

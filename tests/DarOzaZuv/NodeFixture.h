@@ -7,6 +7,8 @@
 #include <KestravonNET/GenApi/GenApi.h>
 #include <KestravonNET/KestravonException.h>
 
+#include "ErrorCode.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,34 +42,6 @@ std::string MessageOf(const std::function<void()>& f) {
   }
   ADD_FAILURE() << "raised nothing";
   return {};
-}
-
-// Runs f, expecting a KestravonException, and returns it.
-inline KestravonException KestravonErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const KestravonException& e) {
-    return e;
-  } catch (...) {
-    ADD_FAILURE() << "raised something else";
-    return KestravonException();
-  }
-  ADD_FAILURE() << "raised nothing";
-  return KestravonException();
-}
-
-// Runs f, expecting a native exception, and returns it.
-inline Kestravon::Exception NativeErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Kestravon::Exception& e) {
-    return e;
-  } catch (...) {
-    ADD_FAILURE() << "raised something else";
-    return Kestravon::Exception();
-  }
-  ADD_FAILURE() << "raised nothing";
-  return Kestravon::Exception();
 }
 
 class BoundMap : public ::testing::Test {

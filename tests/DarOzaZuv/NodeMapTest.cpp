@@ -263,9 +263,9 @@ TEST_F(NodeMaps, MapOperationsReachTheNativeMap) {
 
   nativeMap.fault = rec::Fault::Native;
   nativeMap.faultCode = Kestravon::KESTRAVON_ERR_TIMEOUT;
-  EXPECT_EQ(Error::KESTRAVON_ERR_TIMEOUT, KestravonErrorOf([&] { map->Poll(1); }).ErrorCode());
+  EXPECT_EQ(Error::KESTRAVON_ERR_TIMEOUT, RaisedBy<KestravonException>([&] { map->Poll(1); }).ErrorCode());
   nativeMap.fault = rec::Fault::Standard;
-  EXPECT_EQ("recorded failure", KestravonErrorOf([&] { map->InvalidateNodes(); }).Message());
+  EXPECT_EQ("recorded failure", RaisedBy<KestravonException>([&] { map->InvalidateNodes(); }).Message());
 }
 
 TEST_F(NodeMaps, ADisposedPortIsDisconnectedOnceByTheNextCheckedOperation) {
@@ -330,7 +330,7 @@ TEST_F(NodeMaps, PortsConnectedThroughTheMapLeaveABoundNativeMapWithIt) {
 TEST_F(NodeMaps, DeviceInformationNeedsTheEnginesMap) {
   nativeMap.Add<rec::RecordingInteger>("Gain");
   Bind();
-  const KestravonException e = KestravonErrorOf([&] { map->VendorName(); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { map->VendorName(); });
   EXPECT_EQ(Error::KESTRAVON_ERR_ERROR, e.ErrorCode());
   EXPECT_EQ("The node map has no device information", e.Message());
   EXPECT_THROW(map->GenApiVersion(), KestravonException);

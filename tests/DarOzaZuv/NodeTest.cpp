@@ -193,21 +193,21 @@ TEST_F(NodeBase, GuardedMembersTranslateWhatTheNativeNodeRaises) {
   const auto node = std::make_shared<Node>(nullptr, &native);
   native.fault = rec::Fault::Native;
   native.faultCode = Kestravon::KESTRAVON_ERR_TIMEOUT;
-  const KestravonException nativeFailure = KestravonErrorOf([&] { node->Description(); });
+  const KestravonException nativeFailure = RaisedBy<KestravonException>([&] { node->Description(); });
   EXPECT_EQ(Error::KESTRAVON_ERR_TIMEOUT, nativeFailure.ErrorCode());
   EXPECT_EQ(-1011, std::get<int32_t>(nativeFailure.Data().Get("Native.Error")));
 
   native.fault = rec::Fault::Standard;
-  const KestravonException standard = KestravonErrorOf([&] { node->Visibility(); });
+  const KestravonException standard = RaisedBy<KestravonException>([&] { node->Visibility(); });
   EXPECT_EQ("recorded failure", standard.Message());
   EXPECT_EQ(Error::KESTRAVON_ERR_ERROR, standard.ErrorCode());
 
   native.fault = rec::Fault::Other;
-  EXPECT_EQ("Unknown error in native code", KestravonErrorOf([&] { node->Invalidate(); }).Message());
+  EXPECT_EQ("Unknown error in native code", RaisedBy<KestravonException>([&] { node->Invalidate(); }).Message());
 
   // The access mode is not guarded: the native exception reaches the caller.
   native.fault = rec::Fault::Native;
-  EXPECT_EQ(Kestravon::KESTRAVON_ERR_TIMEOUT, NativeErrorOf([&] { node->AccessMode(); }).GetError());
+  EXPECT_EQ(Kestravon::KESTRAVON_ERR_TIMEOUT, RaisedBy<Kestravon::Exception>([&] { node->AccessMode(); }).GetError());
 }
 
 // Every checked member of a node, by name.

@@ -109,9 +109,24 @@ TEST_F(Ports, PortErrorsReachTheNodeOperationThroughTheNativeSide) {
     throw KestravonException(Kestravon::Exception(1, "x", "f", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
   const Case cases[] = {
-      {"read, object-layer exception", ioFailure, false, -1010, "Kestravon: io [-1010]", 78},
-      {"write, object-layer exception", ioFailure, true, -1010, "Kestravon: io [-1010]", 89},
-      {"read, anything else", [] { throw std::runtime_error("x"); }, false, -1001, "Unknown error in managed code", 78},
+      {.what = "read, object-layer exception",
+       .fail = ioFailure,
+       .write = false,
+       .code = -1010,
+       .nativeMessage = "Kestravon: io [-1010]",
+       .line = 78},
+      {.what = "write, object-layer exception",
+       .fail = ioFailure,
+       .write = true,
+       .code = -1010,
+       .nativeMessage = "Kestravon: io [-1010]",
+       .line = 89},
+      {.what = "read, anything else",
+       .fail = [] { throw std::runtime_error("x"); },
+       .write = false,
+       .code = -1001,
+       .nativeMessage = "Unknown error in managed code",
+       .line = 78},
   };
   const auto port = std::make_shared<PointerPort>();
   map->Connect(port);
@@ -119,7 +134,7 @@ TEST_F(Ports, PortErrorsReachTheNodeOperationThroughTheNativeSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     port->fail = c.fail;
-    const KestravonException e = KestravonErrorOf([&] {
+    const KestravonException e = RaisedBy<KestravonException>([&] {
       if (c.write) {
         node->Write(std::vector<uint8_t>{1});
       } else {
@@ -150,12 +165,12 @@ TEST_F(Ports, AccessModeErrorsReachTheNativeSideAtTheirSite) {
     throw KestravonException(
         Kestravon::Exception(1, "f", "g", "d", "t", "denied", Kestravon::KESTRAVON_ERR_ACCESS_DENIED));
   };
-  Kestravon::Exception e = NativeErrorOf([&] { native->GetAccessMode(); });
+  Kestravon::Exception e = RaisedBy<Kestravon::Exception>([&] { native->GetAccessMode(); });
   EXPECT_EQ(Kestravon::KESTRAVON_ERR_ACCESS_DENIED, e.GetError());
   EXPECT_STREQ("DarOzaZuv\\NativePort", e.GetFileName());
   EXPECT_EQ(67, e.GetLineNumber());
   port->raise = [] { throw Runtime::NotSupportedException(); };
-  e = NativeErrorOf([&] { native->GetAccessMode(); });
+  e = RaisedBy<Kestravon::Exception>([&] { native->GetAccessMode(); });
   EXPECT_EQ(Kestravon::KESTRAVON_ERR_ERROR, e.GetError());
   EXPECT_STREQ("Unknown error in managed code", e.GetErrorMessage());
 }
@@ -177,7 +192,7 @@ TEST_F(Ports, ADisposedPortIsNeverReachedFromTheNativeSide) {
                {[&] { native->Write(&byte, 0, 1); }, 89},
                {[&] { native->GetAccessMode(); }, 67}};
   for (const auto& c : calls) {
-    const Kestravon::Exception e = NativeErrorOf(c.call);
+    const Kestravon::Exception e = RaisedBy<Kestravon::Exception>(c.call);
     EXPECT_EQ(Kestravon::KESTRAVON_ERR_INVALID_HANDLE, e.GetError());
     EXPECT_EQ(c.line, e.GetLineNumber());
   }
@@ -219,9 +234,11 @@ TEST_F(Ports, FromHandleWrapsNativePortsAndPortNodes) {
     EXPECT_EQ(m.mode, wrapper->AccessMode());
   }
   native.fault = rec::Fault::Native;
-  EXPECT_EQ(Error::KESTRAVON_ERR_IO, KestravonErrorOf([&] { wrapper->Read(int64_t{0}, bytes); }).ErrorCode());
+  EXPECT_EQ(Error::KESTRAVON_ERR_IO,
+            RaisedBy<KestravonException>([&] { wrapper->Read(int64_t{0}, bytes); }).ErrorCode());
   native.fault = rec::Fault::Other;
-  EXPECT_EQ("Unknown error in native code", KestravonErrorOf([&] { wrapper->Read(int64_t{0}, bytes); }).Message());
+  EXPECT_EQ("Unknown error in native code",
+            RaisedBy<KestravonException>([&] { wrapper->Read(int64_t{0}, bytes); }).Message());
 
   // A port node's handle works as well; other handles are refused.
   rec::RecordingNodeMap nodes;

@@ -90,7 +90,7 @@ TEST_F(Updated, SubscriberErrorsReachTheNativeSideAtTheRaiseSite) {
     const NodeEventHandler later = [&](std::shared_ptr<INode>) { laterCalled = true; };
     node->Updated() += failing;
     node->Updated() += later;
-    const Kestravon::Exception e = NativeErrorOf([&] { native->Fire(native::cbPostInsideLock); });
+    const Kestravon::Exception e = RaisedBy<Kestravon::Exception>([&] { native->Fire(native::cbPostInsideLock); });
     EXPECT_EQ(c.code, e.GetError());
     EXPECT_EQ(c.message, e.GetErrorMessage());
     EXPECT_STREQ("DarOzaZuv\\NodeUpdatedHelper", e.GetFileName());

@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "NodeFixture.h"
+#include "StoredZip.h"
 #include "XmlFixture.h"
 
 namespace NodeLayerTest {
@@ -130,7 +132,7 @@ TEST_F(LoadedMap, ValuesTravelThroughTheApplicationPort) {
 
 TEST_F(LoadedMap, VerifyWriteDecidesWhetherTheRangeIsChecked) {
   const auto gain = Get<Integer>("Gain");
-  const KestravonException refused = KestravonErrorOf([&] { gain->Value(11); });
+  const KestravonException refused = RaisedBy<KestravonException>([&] { gain->Value(11); });
   EXPECT_EQ(Error::GENICAM_ERR_OUT_OF_RANGE, refused.ErrorCode());
   EXPECT_EQ(5, gain->Value());
   gain->VerifyWrite(false);
@@ -154,7 +156,7 @@ TEST_F(LoadedMap, UpdatedFiresOncePerWriteWithTheInsideLockKind) {
   width->Updated() += [](std::shared_ptr<INode>) {
     throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "busy", Kestravon::KESTRAVON_ERR_BUSY));
   };
-  const KestravonException e = KestravonErrorOf([&] { width->Value(4); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { width->Value(4); });
   EXPECT_EQ(Error::KESTRAVON_ERR_BUSY, e.ErrorCode());
   EXPECT_EQ("DarOzaZuv\\NodeUpdatedHelper", std::get<std::string>(e.Data().Get("Native.FileName")));
   EXPECT_EQ(44, std::get<int32_t>(e.Data().Get("Native.LineNumber")));
@@ -164,7 +166,7 @@ TEST_F(LoadedMap, PortErrorsPassTheEngineUnchanged) {
   port->fail = [] {
     throw KestravonException(Kestravon::Exception(1, "f", "g", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
-  const KestravonException e = KestravonErrorOf([&] { Get<IntReg>("Width")->Value(); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { Get<IntReg>("Width")->Value(); });
   EXPECT_EQ(Error::KESTRAVON_ERR_IO, e.ErrorCode());
   EXPECT_EQ("DarOzaZuv\\NativePort", std::get<std::string>(e.Data().Get("Native.FileName")));
   EXPECT_EQ(78, std::get<int32_t>(e.Data().Get("Native.LineNumber")));
@@ -174,7 +176,7 @@ TEST_F(LoadedMap, ADisposedPortIsSweptAndTheMapFailsInOrder) {
   port->SetU32(0x10, 7);
   port->Dispose();
   // The sweep disconnects it before the read: the engine has no port to use.
-  const KestravonException e = KestravonErrorOf([&] { Get<IntReg>("Width")->Value(); });
+  const KestravonException e = RaisedBy<KestravonException>([&] { Get<IntReg>("Width")->Value(); });
   EXPECT_NE(Error::KESTRAVON_ERR_INVALID_HANDLE, e.ErrorCode());
   EXPECT_TRUE(port->reads.empty());
   const auto fresh = std::make_shared<MemoryPort>();
@@ -211,6 +213,69 @@ TEST_F(LoadedMap, ReloadingReplacesTheOwnedMapAndItsWrappers) {
   const auto kept = Get<IntReg>("Width");
   EXPECT_THROW(map->LoadXMLFromString("<RegisterDescription><Integer Name=\"A\"></Broken>"), KestravonException);
   EXPECT_EQ(kept, Get<IntReg>("Width"));
+}
+
+// The fixture with one node that bends the schema (an empty Streamable
+// keyword) at the line after the last node of the fixture.
+std::string BentXml(uint32_t& line) {
+  std::string xml = kCameraXml;
+  const size_t end = xml.rfind("</RegisterDescription>");
+  line = static_cast<uint32_t>(std::count(xml.begin(), xml.begin() + end, '\n')) + 1;
+  xml.insert(end, "<Integer Name=\"Bent\"><Streamable/><Value>3</Value></Integer>\n");
+  return xml;
+}
+
+TEST(XmlLoading, TolerantLoadsKeepTheDeviationsAndStrictLoadsRefuseThem) {
+  uint32_t line = 0;
+  const std::string bent = BentXml(line);
+  const auto map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+  EXPECT_FALSE(map->StrictLoading());
+  map->LoadXMLFromString(bent);
+  ASSERT_EQ(1u, map->LoadDeviations().size());
+  const LoadDeviation& deviation = map->LoadDeviations()[0];
+  EXPECT_EQ("Bent", deviation.NodeName);
+  EXPECT_EQ("Streamable", deviation.ElementName);
+  EXPECT_EQ(line, deviation.Line);
+  EXPECT_NE(std::string::npos, deviation.Message.find("Bent")) << deviation.Message;
+  const auto loaded = map->GetNode<Integer>("Bent");
+  ASSERT_NE(nullptr, loaded);
+
+  // Strict: refused with every deviation listed; the loaded map stays as it was.
+  map->StrictLoading(true);
+  const auto error = RaisedBy<KestravonException>([&] { map->LoadXMLFromString(bent); });
+  EXPECT_EQ(Error::GENICAM_ERR_PROPERTY, error.ErrorCode());
+  EXPECT_NE(std::string::npos, error.Message().find(deviation.Message)) << error.Message();
+  EXPECT_EQ(1u, map->LoadDeviations().size());
+  EXPECT_EQ(loaded, map->GetNode<Integer>("Bent"));
+  // A clean description loads strictly and clears the list.
+  map->LoadXMLFromString(kCameraXml);
+  EXPECT_TRUE(map->LoadDeviations().empty());
+  EXPECT_EQ(nullptr, (*map)["Bent"]);
+}
+
+TEST(XmlLoading, ZippedDescriptionsLoadFromFiles) {
+  const auto folder = std::filesystem::temp_directory_path() / ("nodelayer_zip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto zip = folder / "camera.zip";
+  {
+    std::ofstream file(zip, std::ios::binary);
+    file << KestravonTest::StoredZip("camera.xml", kCameraXml);
+  }
+  // The zip loader and the file loader (which recognises the content) agree.
+  for (const auto& load : std::vector<std::function<void(KestravonNET::GenApi::NodeMap&)>>{
+           [&](KestravonNET::GenApi::NodeMap& m) { m.LoadXMLFromZIPFile(zip.string()); },
+           [&](KestravonNET::GenApi::NodeMap& m) { m.LoadXMLFromFile(zip.string()); }}) {
+    const auto map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+    load(*map);
+    EXPECT_EQ("Model", map->ModelName());
+    EXPECT_NE(nullptr, map->GetNode<IntReg>("Width"));
+  }
+  // A path that is no zip file fails with the engine's code and leaves the map unloaded.
+  const auto map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+  EXPECT_NE(Error::KESTRAVON_ERR_SUCCESS,
+            RaisedBy<KestravonException>([&] { map->LoadXMLFromZIPFile(folder.string()); }).ErrorCode());
+  EXPECT_EQ(nullptr, map->Handle());
+  std::filesystem::remove_all(folder);
 }
 
 // Collects the object layer's log records.

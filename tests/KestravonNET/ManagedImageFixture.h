@@ -6,6 +6,8 @@
 #include <KestravonNET/KestravonException.h>
 #include <KestravonNET/Runtime/Exceptions.h>
 
+#include "ErrorCode.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,16 +31,6 @@ std::string MessageOf(const std::function<void()>& f) {
     return std::string("<raised ") + typeid(e).name() + ": " + e.what() + ">";
   }
   return "<nothing raised>";
-}
-
-// The code of the KestravonException that f raised; KESTRAVON_ERR_SUCCESS when none.
-inline Error CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const KestravonException& e) {
-    return e.ErrorCode();
-  }
-  return Error::KESTRAVON_ERR_SUCCESS;
 }
 
 // Ends an image's life as named: "Release", "Dispose", or anything else

@@ -15,7 +15,10 @@ if(KESTRAVON_TESTSUPPORT_WITH_ARAVIS)
   endif()
   add_executable(aravis_tests ${aravis_test_sources})
   target_link_libraries(aravis_tests PRIVATE ${aravis_test_libraries} GTest::gtest GTest::gtest_main)
+  target_include_directories(aravis_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   add_test(NAME aravis_tests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/aravis/InNamespace.sh $<TARGET_FILE:aravis_tests>
                                      --gtest_brief=1)
   set_tests_properties(aravis_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # The real cameras' description files lie beside the source tree (CI has them there).
+  target_compile_definitions(aravis_tests PRIVATE KESTRAVON_CAMERA_XML_DIR="${CMAKE_CURRENT_LIST_DIR}/../../../shared/camera-xml")
 endif()

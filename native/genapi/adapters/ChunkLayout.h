@@ -40,6 +40,19 @@ struct ChunkLayout {
   LayoutResult (*parse)(const uint8_t* buffer, int64_t length, std::vector<ChunkSpan>& chunks);
 };
 
+// The trailer after each chunk's data: the chunk ID, the data length (32-bit
+// big-endian) and, with complement, the length's bitwise complement.
+struct TrailerFormat {
+  int64_t idBytes;
+  bool complement;
+  constexpr int64_t Bytes() const { return idBytes + (complement ? 8 : 4); }
+};
+
+// Walks the chunks from the trailer ending at end to the start of the
+// buffer, appending them to chunks in the order found.
+LayoutResult WalkTrailers(const uint8_t* buffer, int64_t end, const TrailerFormat& format,
+                          std::vector<ChunkSpan>& chunks);
+
 extern const ChunkLayout kGevChunkLayout;
 extern const ChunkLayout kIidcChunkLayout;
 

@@ -6,6 +6,7 @@
 
 #include "genapi/adapters/AdapterState.h"
 #include "genapi/adapters/GevEventMessage.h"
+#include "genapi/adapters/MapLock.h"
 
 #include <exception>
 
@@ -15,19 +16,23 @@ namespace Detail {
 
 void EventAdapterAccess::Deliver(CEventAdapter& adapter, const std::vector<EventSpan>& events) {
   EventAdapterState& s = State(adapter);
+  // Every port serves a node of the one map attached.
+  NodeMapImpl* map = s.ports.empty() ? nullptr : EventPortAccess::State(*s.ports.front()).link.EngineMap();
   std::exception_ptr first;
   for (const EventSpan& event : events) {
-    s.changed.clear();
-    for (const std::unique_ptr<CEventPort>& port : s.ports) {
-      if (!port->CheckEventID(event.id, event.idLength)) continue;
-      EventPortState& state = EventPortAccess::State(*port);
-      state.data.assign(event.data, event.data + event.length);
-      state.attached = true;
-      s.changed.push_back(&state.link);
-    }
     // A failing callback does not keep the later events from their ports.
     try {
-      InvalidateLinks(s.changed);
+      UnderMapLock(map, [&] {
+        s.changed.clear();
+        for (const std::unique_ptr<CEventPort>& port : s.ports) {
+          if (!port->CheckEventID(event.id, event.idLength)) continue;
+          EventPortState& state = EventPortAccess::State(*port);
+          state.data.assign(event.data, event.data + event.length);
+          state.attached = true;
+          s.changed.push_back(&state.link);
+        }
+        InvalidateLinks(s.changed);
+      });
     } catch (...) {
       if (!first) first = std::current_exception();
     }

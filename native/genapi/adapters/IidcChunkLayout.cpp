@@ -27,7 +27,8 @@ namespace Kestravon::GenApi::Detail {
 namespace {
 
 constexpr int64_t kGuidBytes = 16;
-constexpr int64_t kTrailerBytes = kGuidBytes + 8;
+constexpr TrailerFormat kTrailer{kGuidBytes, true};
+constexpr int64_t kTrailerBytes = kTrailer.Bytes();
 constexpr int64_t kChecksumBytes = 4;
 
 // The trailer ending at end checks out: its complement matches and its data
@@ -45,19 +46,7 @@ LayoutResult ParseIidc(const uint8_t* buffer, int64_t length, std::vector<ChunkS
   if (buffer == nullptr || length <= 0) return {LayoutFault::Empty, 0, 0};
   int64_t end = length;
   if (!TrailerChecksOut(buffer, end) && TrailerChecksOut(buffer, end - kChecksumBytes)) end -= kChecksumBytes;
-  while (end > 0) {
-    if (end < kTrailerBytes) return {LayoutFault::TruncatedTrailer, end, 0};
-    const int64_t trailer = end - kTrailerBytes;
-    const uint32_t dataLength = LoadBigEndian32(buffer + trailer + kGuidBytes);
-    const uint32_t complement = LoadBigEndian32(buffer + trailer + kGuidBytes + 4);
-    if ((dataLength ^ complement) != 0xFFFFFFFFu) return {LayoutFault::BadComplement, trailer, dataLength};
-    if (dataLength == 0) return {LayoutFault::ZeroLength, trailer, 0};
-    if (dataLength > static_cast<uint64_t>(trailer)) return {LayoutFault::PastStart, trailer, dataLength};
-    const int64_t offset = trailer - static_cast<int64_t>(dataLength);
-    chunks.push_back({buffer + trailer, offset, static_cast<int64_t>(dataLength)});
-    end = offset;
-  }
-  return {};
+  return WalkTrailers(buffer, end, kTrailer, chunks);
 }
 
 }  // namespace

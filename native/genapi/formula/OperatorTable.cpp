@@ -46,9 +46,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 const OperatorRow* FindOperator(std::string_view spelling, bool prefix) {
-  auto matches = [&](const OperatorRow& row) {
-    return row.spelling == spelling && (row.form == Form::Prefix) == prefix;
+  // Spellings are a few characters: compared in a loop, not by a library call.
+  auto same = [&](std::string_view a) {
+    if (a.size() != spelling.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != spelling[k]) return false;
+    return true;
   };
+  auto matches = [&](const OperatorRow& row) { return same(row.spelling) && (row.form == Form::Prefix) == prefix; };
   for (const OperatorRow& row : kOperators)
     if (matches(row)) return &row;
   for (const OperatorRow& row : kSpellings)

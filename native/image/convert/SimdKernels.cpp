@@ -230,6 +230,8 @@ KESTRAVON_AVX2 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, co
 KESTRAVON_AVX2 uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
                                                bool colourFirst, bool redRow, bool bgr, uint8_t* out) {
   if (!SimdEnabled()) return begin;
+  if (WideSimdEnabled() && end >= begin + 64)
+    return Simd512NearestNeighborRow(row, partner, begin, end, colourFirst, redRow, bgr, out);
   const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6, 6,
                                            8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));
@@ -250,6 +252,12 @@ KESTRAVON_AVX2 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint
                                                 uint32_t end, bool colourFirst, bool redRow, bool bgr,
                                                 uint8_t* outFirst, uint8_t* outSecond, bool stream) {
   if (!SimdEnabled()) return begin;
+  // The second row of a cell has its colour where the first has green.
+  if (WideSimdEnabled() && end >= begin + 64) {
+    const uint32_t done = Simd512NearestNeighborRow(first, second, begin, end, colourFirst, redRow, bgr, outFirst);
+    Simd512NearestNeighborRow(second, first, begin, end, !colourFirst, !redRow, bgr, outSecond);
+    return done;
+  }
   const __m256i dupEven = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 0, 0, 2, 2, 4, 4, 6, 6,
                                            8, 8, 10, 10, 12, 12, 14, 14);
   const __m256i dupOdd = _mm256_add_epi8(dupEven, _mm256_set1_epi8(1));

@@ -15,6 +15,11 @@ bool SimdEnabled();
 void SetSimdEnabled(bool enabled);
 // Makes the stores streamed past the caches so far visible before any later store.
 void SimdStreamFence();
+// Whether the AVX-512 kernels (SimdKernels512.cpp) run where they can: where
+// the processor has AVX-512 with VBMI and SimdEnabled() holds. Tests switch
+// them off to run the AVX2 ones.
+bool WideSimdEnabled();
+void SetWideSimdEnabled(bool enabled);
 
 // dst[3x + c] = plane c [x].
 uint32_t SimdInterleave3(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, uint32_t width, uint8_t* dst);
@@ -34,6 +39,10 @@ uint32_t SimdNearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint
 uint32_t SimdNearestNeighborCell(const uint8_t* first, const uint8_t* second, uint32_t begin, uint32_t end,
                                  bool colourFirst, bool redRow, bool bgr, uint8_t* outFirst, uint8_t* outSecond,
                                  bool stream);
+// SimdNearestNeighborRow in AVX-512, 64 pixels at a time (never streamed);
+// SimdNearestNeighborRow and Cell run it where WideSimdEnabled().
+uint32_t Simd512NearestNeighborRow(const uint8_t* row, const uint8_t* partner, uint32_t begin, uint32_t end,
+                                   bool colourFirst, bool redRow, bool bgr, uint8_t* out);
 // rows: two above, the row, two below.
 uint32_t SimdHqLinearRow(const uint8_t* const rows[5], uint32_t begin, uint32_t end, bool colourFirst, bool redRow,
                          bool bgr, uint8_t* out);

@@ -131,6 +131,16 @@ class KESTRAVON_API IFrameSink {
   virtual void Discard(Buffer* buffer) = 0;
   // Reports a frame that was lost (no buffer free, transfer failed).
   virtual void FrameLost() = 0;
+  // Blocks until empty buffers are back (the library may wait for several,
+  // so that a producer ahead of the application wakes once for a batch),
+  // until the stream stops, or at most timeoutUs microseconds; true when a
+  // buffer is free. A producer with nowhere to put its frames waits here
+  // instead of making frames only to lose them. A sink that cannot wait
+  // returns false at once.
+  virtual bool WaitForBuffers(uint64_t timeoutUs) {
+    (void)timeoutUs;
+    return false;
+  }
 };
 
 class KESTRAVON_API IStream {

@@ -37,6 +37,9 @@ constexpr uint32_t kTrailerBytes = 8;
 constexpr uint32_t kPacketHeaderBytes = 36;   // IP, UDP and GVSP headers of a stream packet
 constexpr int32_t kStatusMissingPackets = 3;  // the image status numbers the library knows
 constexpr size_t kMaxQueuedEvents = 1024;
+constexpr auto kQuantum = std::chrono::microseconds(100);
+constexpr uint64_t kBufferWaitUs = 100000;
+constexpr uint64_t kMaxLostAtOnce = 1000000;
 
 void PutBigEndian(uint8_t* out, uint64_t value, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
@@ -164,7 +167,9 @@ bool Camera::Step(std::unique_lock<std::mutex>& lock) {
     return true;
   }
   const Clock::time_point due = triggered ? triggers_.front() : nextDue_;
-  if (now < due) {
+  // A frame due within the quantum comes at once: sleeping that little would
+  // cost more than the frame (the timestamps keep the schedule).
+  if (due > now + kQuantum) {
     wake_.wait_until(lock, due);
     return true;
   }
@@ -225,25 +230,52 @@ bool Camera::Step(std::unique_lock<std::mutex>& lock) {
   }
   const uint64_t source = regs_.U(Reg::CounterEventSource);
   if (source == 1 || source == 2) regs_.SetU(Reg::CounterValue, regs_.U(Reg::CounterValue) + 1);
+  const size_t queued = events_.size();
   if (regs_.U(Reg::EventNotification, 0)) QueueEventLocked(kEventExposureEnd, frame.id, {});
   if (injected && regs_.U(Reg::EventNotification, 1))
     QueueEventLocked(kEventError, frame.id, {0, 0, 0, kErrorInjected});
   if (framesLeft_ > 0 && --framesLeft_ == 0) StopAcquisitionLocked();
+  const bool wakeEvents = events_.size() != queued;
 
   lock.unlock();
-  eventWake_.notify_all();
-  Produce(frame);
+  if (wakeEvents) eventWake_.notify_all();
+  Producers::IFrameSink* full = Produce(frame);
+  if (full && !triggered) WaitForBuffers(*full, lock);
   lock.lock();
   return true;
 }
 
-void Camera::Produce(Frame& frame) {
-  if (frame.drop) return;  // an injected timeout: this frame never arrives
+// Every buffer is taken: rather than make frames only to lose them, the
+// camera waits for buffers to come back and counts the frames that fell due
+// meanwhile as lost.
+void Camera::WaitForBuffers(Producers::IFrameSink& sink, std::unique_lock<std::mutex>& lock) {
+  sink.WaitForBuffers(kBufferWaitUs);
+  uint64_t lost = 0;
+  {
+    lock.lock();
+    const Clock::time_point now = Clock::now();
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(PeriodUs()));
+    while (acquiring_ && !stopThread_ && !TriggerOn() && nextDue_ + period <= now && lost < kMaxLostAtOnce) {
+      ++frameId_;
+      ++lost;
+      nextDue_ += period;
+      if (framesLeft_ > 0 && --framesLeft_ == 0) StopAcquisitionLocked();
+    }
+    if (nextDue_ < now) nextDue_ = now;
+    if (stopThread_) lost = 0;  // the sink may be gone once the lock is released
+    lock.unlock();
+  }
+  for (uint64_t i = 0; i < lost; ++i) sink.FrameLost();
+}
+
+Producers::IFrameSink* Camera::Produce(Frame& frame) {
+  if (frame.drop) return nullptr;  // an injected timeout: this frame never arrives
   scene_.Prepare(frame.scene);
   Producers::IFrameSink* sink = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopThread_ || !sink_) return;
+    if (stopThread_ || !sink_) return nullptr;
     sink = sink_;
   }
   const uint64_t imageSize = scene_.ImageSize();
@@ -256,12 +288,12 @@ void Camera::Produce(Frame& frame) {
   Producers::Buffer* buffer = sink->AcquireBuffer();
   if (!buffer) {
     sink->FrameLost();
-    return;
+    return sink;
   }
   if (buffer->size < payload) {
     sink->Discard(buffer);
     sink->FrameLost();
-    return;
+    return nullptr;
   }
   uint8_t* data = buffer->data;
   scene_.Render(frame.id, data);
@@ -348,6 +380,7 @@ void Camera::Produce(Frame& frame) {
   info.pixelFormat = frame.scene.pixelFormat;
   info.validPayloadSize = payload;
   sink->Deliver(buffer);
+  return nullptr;
 }
 
 // ---- events ----
@@ -412,21 +445,25 @@ void Camera::SetEventListener(Producers::IDeviceEventListener* listener) {
 }
 
 void Camera::RunEvents(const bool& stop) {
-  for (;;) {
-    Producers::DeviceEventData event;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      eventWake_.wait(lock, [&] { return stop || !events_.empty(); });
-      if (stop) return;
-      event = std::move(events_.front());
-      events_.pop_front();
+  try {
+    for (;;) {
+      Producers::DeviceEventData event;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        eventWake_.wait(lock, [&] { return stop || !events_.empty(); });
+        if (stop) return;
+        event = std::move(events_.front());
+        events_.pop_front();
+      }
+      try {
+        std::lock_guard<std::recursive_mutex> deliver(listenerMutex_);
+        if (listener_) listener_->OnDeviceEvent(event);
+      } catch (...) {
+        // The next event goes out as usual.
+      }
     }
-    try {
-      std::lock_guard<std::recursive_mutex> deliver(listenerMutex_);
-      if (listener_) listener_->OnDeviceEvent(event);
-    } catch (...) {
-      // A producer thread never lets an error escape; the next event goes out as usual.
-    }
+  } catch (...) {
+    // A producer thread never lets an error escape.
   }
 }
 

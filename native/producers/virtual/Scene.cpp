@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kestravon::Virtual {
 
 namespace {
@@ -92,6 +96,34 @@ class RowWriter {
   uint64_t bits_ = 0;
   uint32_t filled_ = 0;
 };
+
+// Images this large go straight to memory: the application reads them long
+// after (if at all), and the cache would only have to make room for them.
+constexpr uint64_t kStreamingBytes = 1 << 20;
+
+// memcpy with stores that bypass the cache (a fence after the last is the
+// caller's).
+void CopyStreaming(uint8_t* dst, const uint8_t* src, size_t n) {
+#if defined(__SSE2__)
+  while (n > 0 && (reinterpret_cast<uintptr_t>(dst) & 15) != 0) {
+    *dst++ = *src++;
+    --n;
+  }
+  for (; n >= 64; n -= 64, dst += 64, src += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 48), d);
+  }
+  for (; n >= 16; n -= 16, dst += 16, src += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+#endif
+  std::memcpy(dst, src, n);
+}
 
 }  // namespace
 
@@ -264,8 +296,17 @@ void Scene::Render(uint64_t frameId, uint8_t* out) const {
   const uint32_t ox = travelX_ ? (settings_.reverseX ? travelX_ - shift : shift) : 0;
   const uint32_t oy = travelY_ ? (settings_.reverseY ? travelY_ - shift : shift) : 0;
   const uint64_t skip = RowBytes(*format_, ox);
-  for (uint32_t r = 0; r < settings_.height; ++r)
-    std::memcpy(out + r * imageRowBytes_, canvas_.data() + (r + oy) * canvasRowBytes_ + skip, imageRowBytes_);
+  const bool streaming = ImageSize() >= kStreamingBytes;
+  for (uint32_t r = 0; r < settings_.height; ++r) {
+    const uint8_t* row = canvas_.data() + (r + oy) * canvasRowBytes_ + skip;
+    if (streaming)
+      CopyStreaming(out + r * imageRowBytes_, row, imageRowBytes_);
+    else
+      std::memcpy(out + r * imageRowBytes_, row, imageRowBytes_);
+  }
+#if defined(__SSE2__)
+  if (streaming) _mm_sfence();
+#endif
 }
 
 }  // namespace Kestravon::Virtual

@@ -173,10 +173,6 @@ void Camera::Open(Producers::DeviceAccess access) {
   if (exclusiveOpens_ > 0)
     KESTRAVON_THROW(KESTRAVON_ERR_RESOURCE_IN_USE, ("Camera " + info_.id + " is open for writing already").c_str());
   ++exclusiveOpens_;
-  if (const uint64_t set = regs_.U(Reg::UserSetDefault); set != 0 && exclusiveOpens_ == 1 && !streaming_) {
-    regs_.Restore(userSets_[set]);
-    Recompute();
-  }
 }
 
 void Camera::Close(Producers::DeviceAccess access) {
@@ -263,16 +259,21 @@ void Camera::CheckWrite(const RegSlot& slot, uint64_t value) {
   }
 }
 
-void Camera::Read(uint64_t address, void* data, uint64_t length) {
-  if (!data && length) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Register read into a null buffer");
-  const RegSlot slot = Registers::Locate(address, length);
-  std::lock_guard<std::mutex> lock(mutex_);
+// An unplugged camera answers nothing; an injected failure answers once per count.
+void Camera::CheckAccessLocked(uint64_t address) {
   if (!plugged_) KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Camera " + info_.id + " is unplugged").c_str());
   for (auto& failure : faults_.registers) {
     if (failure.count == 0 || (failure.address != ~uint64_t{0} && failure.address != address)) continue;
     --failure.count;
     KESTRAVON_THROW(failure.code, "Injected register access failure");
   }
+}
+
+void Camera::Read(uint64_t address, void* data, uint64_t length) {
+  if (!data && length) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_PARAMETER, "Register read into a null buffer");
+  const RegSlot slot = Registers::Locate(address, length);
+  std::lock_guard<std::mutex> lock(mutex_);
+  CheckAccessLocked(address);
   if (slot.reg == Reg::Timestamp) regs_.SetU(Reg::Timestamp, ClockNs());
   uint8_t bytes[64];
   regs_.Encode(slot, bytes);
@@ -285,12 +286,7 @@ void Camera::Write(uint64_t address, const void* data, uint64_t length) {
   const RegInfo& info = InfoOf(slot.reg);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!plugged_) KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Camera " + info_.id + " is unplugged").c_str());
-    for (auto& failure : faults_.registers) {
-      if (failure.count == 0 || (failure.address != ~uint64_t{0} && failure.address != address)) continue;
-      --failure.count;
-      KESTRAVON_THROW(failure.code, "Injected register access failure");
-    }
+    CheckAccessLocked(address);
     if (info.kind == RegKind::Str) {
       if (!info.writable) KESTRAVON_THROW(GENICAM_ERR_ACCESS, (std::string(info.name) + " is read-only").c_str());
       const char* text = static_cast<const char*>(data);
@@ -306,7 +302,7 @@ void Camera::Write(uint64_t address, const void* data, uint64_t length) {
     Apply(slot, value);
   }
   wake_.notify_all();
-  eventWake_.notify_all();
+  eventWake_.notify_all();  // a trigger may have been ignored with an Error event
 }
 
 void Camera::Apply(const RegSlot& slot, uint64_t value) {

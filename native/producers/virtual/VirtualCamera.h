@@ -6,7 +6,9 @@
 //
 // Timing. Free running, a frame starts every exposure time, or every
 // 1 / AcquisitionFrameRate when AcquisitionFrameRateEnable is set and that is
-// longer. With TriggerMode On a frame starts at each trigger of the chosen
+// longer; frames due within 100 us of each other may come together. When the
+// stream has no free buffer the camera waits for buffers to come back and
+// counts the frames that fell due meanwhile as lost. With TriggerMode On a frame starts at each trigger of the chosen
 // source (TriggerSoftware, an action command whose keys match, or an edge of
 // Line0, which reads what Line1 drives), TriggerDelay later; at most 256
 // triggers wait, and one more is ignored with an Error event. SingleFrame and
@@ -113,6 +115,7 @@ class Camera : public std::enable_shared_from_this<Camera> {
   // With mutex_ held.
   uint64_t ClockNs() const;
   void Recompute();
+  void CheckAccessLocked(uint64_t address);
   void CheckWrite(const RegSlot& slot, uint64_t value);
   void Apply(const RegSlot& slot, uint64_t value);
   void Execute(Reg command);
@@ -127,7 +130,9 @@ class Camera : public std::enable_shared_from_this<Camera> {
 
   void Run();
   bool Step(std::unique_lock<std::mutex>& lock);
-  void Produce(Frame& frame);
+  // The sink when it had no free buffer for the frame, else nullptr.
+  Producers::IFrameSink* Produce(Frame& frame);
+  void WaitForBuffers(Producers::IFrameSink& sink, std::unique_lock<std::mutex>& lock);
   void RunEvents(const bool& stop);
   bool StopRequested();
 

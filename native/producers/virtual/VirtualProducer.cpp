@@ -123,6 +123,14 @@ class ProducerCore {
   };
 
   void RunNotifications() {
+    try {
+      Notify();
+    } catch (...) {
+      // A producer thread never lets an error escape.
+    }
+  }
+
+  void Notify() {
     for (;;) {
       std::shared_ptr<Job> job;
       {

@@ -1,6 +1,8 @@
 // Aravis's side of the comparison: its own engine's reading of every feature.
 #include "FeatureView.h"
 
+#include <Kestravon/Limits.h>
+
 #include <arv.h>
 
 #include <algorithm>
@@ -28,16 +30,23 @@ std::string Get(Read read, Format format) {
 
 std::string Str(const char* text) { return text != nullptr ? text : ""; }
 
+// "!<step>: <Aravis's message>" for a failed step.
+std::string Failed(const char* step, GError* error) {
+  std::string text = std::string("!") + step + ": " + error->message;
+  g_error_free(error);
+  return text;
+}
+
 std::string AccessMode(ArvGcFeatureNode* feature) {
   GError* error = nullptr;
   const bool implemented = arv_gc_feature_node_is_implemented(feature, &error);
-  if (error != nullptr) return g_error_free(error), "!is-implemented";
+  if (error != nullptr) return Failed("is-implemented", error);
   if (!implemented) return "NI";
   const bool available = arv_gc_feature_node_is_available(feature, &error);
-  if (error != nullptr) return g_error_free(error), "!is-available";
+  if (error != nullptr) return Failed("is-available", error);
   if (!available) return "NA";
   const bool locked = arv_gc_feature_node_is_locked(feature, &error);
-  if (error != nullptr) return g_error_free(error), "!is-locked";
+  if (error != nullptr) return Failed("is-locked", error);
   switch (arv_gc_feature_node_get_actual_access_mode(feature)) {
     case ARV_GC_ACCESS_MODE_RO:
       return "RO";
@@ -175,7 +184,17 @@ FeatureView ReadFeature(ArvGcFeatureNode* feature) {
     ReadFloat(ARV_GC_FLOAT(feature), view);
   } else if (ARV_IS_GC_STRING(feature)) {
     view["kind"] = "String";
-    view["value"] = Get([&](GError** e) { return arv_gc_string_get_value(ARV_GC_STRING(feature), e); }, Str);
+    // Aravis allocates a string register's whole length before it reads: a
+    // length read from memory can be gigabytes. Beyond our engine's register
+    // limit, which refuses such a read, the string is not read (Aravis gives a
+    // string of its own value no limit and reads it).
+    GError* error = nullptr;
+    const gint64 length = arv_gc_string_get_max_length(ARV_GC_STRING(feature), &error);
+    if (error != nullptr) g_clear_error(&error);
+    if (length >= 0 && (static_cast<uint64_t>(length) <= Kestravon::Limits::kMaxRegisterBytes || length == G_MAXINT64))
+      view["value"] = Get([&](GError** e) { return arv_gc_string_get_value(ARV_GC_STRING(feature), e); }, Str);
+    else
+      view["value"] = "!not read: the length is beyond the register limit";
     view["maxlength"] = Get([&](GError** e) { return arv_gc_string_get_max_length(ARV_GC_STRING(feature), e); },
                             [](gint64 v) { return Text(static_cast<long long>(v)); });
   } else if (ARV_IS_GC_PORT(feature)) {

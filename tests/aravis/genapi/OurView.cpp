@@ -2,6 +2,7 @@
 // the public interfaces only.
 #include "FeatureView.h"
 
+#include <Kestravon/CodePage.h>
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
 
@@ -27,6 +28,10 @@ std::string Get(Read read, Format format) {
 }
 
 std::string Str(const GenICam::gcstring& text) { return std::string(text.c_str(), text.size()); }
+// Our texts from the description are Windows-1252, Aravis's UTF-8.
+std::string XmlText(const GenICam::gcstring& text) {
+  return CodePage::AnsiToUtf8(std::string_view(text.c_str(), text.size()));
+}
 std::string Num(int64_t value) { return Text(static_cast<long long>(value)); }
 std::string Dbl(double value) { return Text(value); }
 
@@ -96,9 +101,9 @@ std::string VisibilityText(EVisibility visibility) {
 FeatureView ReadFeature(INode& node) {
   FeatureView view;
   view["access"] = Get([&] { return node.GetAccessMode(); }, AccessText);
-  view["displayname"] = Str(node.GetDisplayName());
-  view["tooltip"] = Str(node.GetToolTip());
-  view["description"] = Str(node.GetDescription());
+  view["displayname"] = XmlText(node.GetDisplayName());
+  view["tooltip"] = XmlText(node.GetToolTip());
+  view["description"] = XmlText(node.GetDescription());
   view["visibility"] = VisibilityText(node.GetVisibility());
   view["namespace"] = node.GetNameSpace() == Standard ? "Standard"
                       : node.GetNameSpace() == Custom ? "Custom"
@@ -128,7 +133,7 @@ FeatureView ReadFeature(INode& node) {
     view["min"] = Get([&] { return i->GetMin(); }, Num);
     view["max"] = Get([&] { return i->GetMax(); }, Num);
     view["inc"] = Get([&] { return i->GetInc(); }, Num);
-    view["unit"] = Str(i->GetUnit());
+    view["unit"] = XmlText(i->GetUnit());
     view["representation"] = Get([&] { return i->GetRepresentation(); }, RepresentationText);
   } else if (auto* f = dynamic_cast<IFloat*>(&node)) {
     view["kind"] = "Float";
@@ -137,7 +142,7 @@ FeatureView ReadFeature(INode& node) {
     view["max"] = Get([&] { return f->GetMax(); }, Dbl);
     view["inc"] = Get([&] { return f->HasInc() ? Dbl(f->GetInc()) : std::string("none"); },
                       [](const std::string& s) { return s; });
-    view["unit"] = Str(f->GetUnit());
+    view["unit"] = XmlText(f->GetUnit());
     view["representation"] = Get([&] { return f->GetRepresentation(); }, RepresentationText);
   } else if (auto* s = dynamic_cast<IString*>(&node)) {
     view["kind"] = "String";

@@ -83,7 +83,7 @@ TEST_F(AravisFaults, ACameraThatVanishesMidStreamEndsItsStreamAndTheOthersKeepWo
   vanishing.Stop();
   // The images that came before go out; then waiting times out until Aravis
   // reports the camera lost, and it is no longer available.
-  Error code = KESTRAVON_ERR_SUCCESS;
+  RaisedCode code;
   for (int attempt = 0; attempt < 400 && (code == KESTRAVON_ERR_SUCCESS || code == KESTRAVON_ERR_TIMEOUT); ++attempt)
     code = CodeOf([&] { gone->GetNextImage(500)->Release(); });
   EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE, code);

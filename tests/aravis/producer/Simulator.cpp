@@ -60,15 +60,6 @@ uint32_t IPv4(const std::string& text) {
   return ntohl(parsed.s_addr);
 }
 
-Error CodeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Exception& e) {
-    return e.GetError();
-  }
-  return KESTRAVON_ERR_SUCCESS;
-}
-
 Simulator::Simulator(const std::string& address, const std::string& serial, const std::vector<std::string>& arguments)
     : address_(address), serial_(serial) {
   std::string why;

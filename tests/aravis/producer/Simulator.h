@@ -11,12 +11,13 @@
 #include <Kestravon/System.h>
 #include <Kestravon/Testing/FakeProducer.h>
 
+#include "ErrorCode.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +59,6 @@ T& NodeOf(GenApi::INodeMap& map, const char* name) {
   if (!node) throw std::runtime_error(std::string("no node ") + name);
   return *node;
 }
-
-// The code an operation fails with; KESTRAVON_ERR_SUCCESS when it does not.
-Error CodeOf(const std::function<void()>& operation);
 
 // A system over the Aravis producer, GigE Vision only, in a namespace with loopback alone.
 class AravisSystem : public ::testing::Test {

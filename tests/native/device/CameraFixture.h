@@ -10,6 +10,8 @@
 #include <Kestravon/System.h>
 #include <Kestravon/Testing/FakeProducer.h>
 
+#include "ErrorCode.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,16 +19,6 @@
 #include <string>
 
 namespace Kestravon::Testing {
-
-// The code an operation fails with; KESTRAVON_ERR_SUCCESS when it does not.
-inline Error CodeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Exception& e) {
-    return e.GetError();
-  }
-  return KESTRAVON_ERR_SUCCESS;
-}
 
 template <class T>
 T& NodeOf(GenApi::INodeMap& map, const char* name) {

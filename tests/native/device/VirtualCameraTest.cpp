@@ -275,3 +275,25 @@ TEST_F(VirtualSystem, ClockLatchesAndCountersCount) {
   NodeOf<GenApi::ICommand>(map, "CounterReset").Execute();
   EXPECT_EQ(0, Int(map, "CounterValue"));
 }
+
+TEST_F(VirtualSystem, FullFramesCarryTheirPixelsToTheLastRow) {
+  // Large frames take another copying path; rows of 2440 bytes do not fill
+  // whole 16-byte blocks and start unaligned.
+  for (int64_t width : {2448, 2440}) {
+    CameraPtr camera = Open(0, width, 2048);
+    GenApi::INodeMap& map = camera->GetNodeMap();
+    Set(map, "TestPattern", "GreyHorizontalRampMoving");
+    camera->BeginAcquisition();
+    for (int frame = 0; frame < 2; ++frame) {
+      ImagePtr image = camera->GetNextImage(10000);
+      const auto* pixels = static_cast<const uint8_t*>(image->GetData());
+      const uint8_t shift = uint8_t(8 * image->GetFrameID());
+      for (uint64_t row : {uint64_t{0}, uint64_t{1}, uint64_t{1023}, uint64_t{2047}})
+        for (uint64_t x = 0; x < uint64_t(width); x += 7)
+          ASSERT_EQ(uint8_t(x + shift), pixels[row * width + x]) << width << " at " << x << "," << row;
+      ASSERT_EQ(uint8_t(width - 1 + shift), pixels[2047 * width + width - 1]);
+    }
+    camera->EndAcquisition();
+    camera->DeInit();
+  }
+}

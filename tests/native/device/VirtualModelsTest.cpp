@@ -233,7 +233,7 @@ TEST_F(VirtualSystem, CamerasArriveAndLeaveOnTheProducersThread) {
   Set(camera->GetNodeMap(), "TriggerMode", "On");
   camera->BeginAcquisition();
   std::atomic<int> code{0};
-  std::thread waiter([&] { code = CodeOf([&] { camera->GetNextImage(); }); });
+  std::thread waiter([&] { code = CodeOf([&] { camera->GetNextImage(); }).number; });
   Kestravon::VirtualCameras::UnplugCamera(serial);
   waiter.join();
   EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE, code.load());

@@ -151,11 +151,11 @@ TEST_P(BadDescription, TolerantLoadConfinesTheFaultToItsNode) {
   NodeMap map;
   const auto load = [&] { map.LoadXMLFromString(GetParam().xml); };
   if (GetParam().tolerant == Tolerant::Refused) {
-    EXPECT_EQ(ErrorOf(load), Code(GetParam().code));
+    EXPECT_EQ(CodeOf(load), Code(GetParam().code));
     EXPECT_EQ(map.GetNumNodes(), 0u);
     return;
   }
-  ASSERT_EQ(ErrorOf(load), 0);
+  ASSERT_EQ(CodeOf(load), 0);
   INode* node = map.GetNode("A");
   switch (GetParam().tolerant) {
     case Tolerant::Unusable:
@@ -176,7 +176,7 @@ TEST_P(BadDescription, TolerantLoadConfinesTheFaultToItsNode) {
       break;
     case Tolerant::Defaulted:
       ASSERT_NE(node, nullptr);
-      EXPECT_EQ(ErrorOf([&] { node->GetAccessMode(); }), 0);
+      EXPECT_EQ(CodeOf([&] { node->GetAccessMode(); }), 0);
       break;
     case Tolerant::Refused:
       break;
@@ -219,9 +219,9 @@ TEST(BadDescription, GarbageBytesAndZipDataFailCleanly) {
                                std::string("\0\0\0\0", 4)};
   for (const std::string& bytes : cases) {
     NodeMap map;
-    EXPECT_NE(ErrorOf([&] { map.LoadXMLFromBuffer(bytes.data(), bytes.size()); }), 0);
+    EXPECT_NE(CodeOf([&] { map.LoadXMLFromBuffer(bytes.data(), bytes.size()); }), 0);
     NodeMap zipped;
-    EXPECT_EQ(ErrorOf([&] { zipped.LoadXMLFromZIPData(bytes.data(), bytes.size()); }),
+    EXPECT_EQ(CodeOf([&] { zipped.LoadXMLFromZIPData(bytes.data(), bytes.size()); }),
               Code(GENICAM_ERR_INVALID_ARGUMENT));
   }
 }
@@ -326,7 +326,7 @@ TEST(BadAccess, UnconnectedPortIsNotAvailable) {
   map.LoadXMLFromString(Describe(kReg));
   auto* reg = dynamic_cast<IInteger*>(map.GetNode("R"));
   EXPECT_EQ(reg->GetAccessMode(), NA);
-  EXPECT_EQ(ErrorOf([&] { reg->GetValue(); }), Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { reg->GetValue(); }), Code(GENICAM_ERR_ACCESS));
   MemoryPort port;
   EXPECT_TRUE(map.Connect(&port));
   EXPECT_EQ(reg->GetAccessMode(), RO);

@@ -165,11 +165,11 @@ TEST(Caching, VerifiedWriteChecksTheRangeBeforeThePortIsTouched) {
   Loaded loaded(R"(<Integer Name="I"><pValue>R</pValue><Min>0</Min><Max>10</Max></Integer>)" +
                 Reg("R", 0, "WriteThrough"));
   auto* value = loaded.Get<IInteger>("I");
-  EXPECT_EQ(ErrorOf([&] { value->SetValue(11, true); }), Code(GENICAM_ERR_OUT_OF_RANGE));
+  EXPECT_EQ(CodeOf([&] { value->SetValue(11, true); }), Code(GENICAM_ERR_OUT_OF_RANGE));
   EXPECT_EQ(loaded.port.writes, 0);
   value->SetValue(11, false);
   EXPECT_EQ(loaded.port.U32(0), 11u);
-  EXPECT_EQ(ErrorOf([&] { value->GetValue(true); }), Code(GENICAM_ERR_OUT_OF_RANGE));
+  EXPECT_EQ(CodeOf([&] { value->GetValue(true); }), Code(GENICAM_ERR_OUT_OF_RANGE));
   EXPECT_EQ(value->GetValue(false), 11);
 }
 
@@ -286,7 +286,7 @@ TEST(Callbacks, ACallbackThatKeepsWritingItsNodeStopsAtTheDepthLimit) {
       }
     } writer;
     node->RegisterCallback(make_NodeCallback(node, writer, &Writer::Write, kind));
-    EXPECT_EQ(ErrorOf([&] { loaded.Get<IInteger>("W")->SetValue(0); }), Code(GENICAM_ERR_RUN_TIME));
+    EXPECT_EQ(CodeOf([&] { loaded.Get<IInteger>("W")->SetValue(0); }), Code(GENICAM_ERR_RUN_TIME));
     EXPECT_GT(writer.calls, 100);
     // Nothing is left locked.
     std::thread other([&] { loaded.Get<IInteger>("W")->GetValue(); });

@@ -15,7 +15,6 @@ namespace {
 
 using Kestravon::Testing::CameraFiles;
 using Kestravon::Testing::CameraXmlFolder;
-using Kestravon::Testing::PatternPort;
 
 // Calls one query; a Kestravon::Exception is an answer too (a node may be
 // unavailable or its value out of its range), anything else is a fault.
@@ -106,11 +105,11 @@ TEST(CameraFiles, EveryFileLoadsAndEveryNodeIsBrowsedAndRead) {
   for (const auto& file : files) {
     SCOPED_TRACE(file.name);
     NodeMap map;
-    ASSERT_EQ(ErrorOf([&] { map.LoadXMLFromBuffer(file.bytes.data(), file.bytes.size()); }), 0);
+    ASSERT_EQ(CodeOf([&] { map.LoadXMLFromBuffer(file.bytes.data(), file.bytes.size()); }), 0);
     NodeList_t list;
     map.GetNodes(list);
     ASSERT_GT(list.size(), 20u);
-    PatternPort memory;
+    MemoryPort memory{MemoryPort::WholeAddressSpace{}};
     for (INode* node : list) {
       if (dynamic_cast<IPort*>(node) != nullptr) {
         EXPECT_TRUE(map.Connect(&memory, node->GetName()));
@@ -144,7 +143,7 @@ TEST(CameraFiles, StrictLoadingListsWhatEachFileBends) {
       if (file.name == bent.file) expected = bent.deviations;
     NodeMap map;
     map.SetStrictLoading(true);
-    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromBuffer(file.bytes.data(), file.bytes.size()); }) != 0, !expected.empty());
+    EXPECT_EQ(CodeOf([&] { map.LoadXMLFromBuffer(file.bytes.data(), file.bytes.size()); }) != 0, !expected.empty());
     LoadDeviationList_t deviations;
     map.GetLoadDeviations(deviations);
     std::vector<std::string> listed;

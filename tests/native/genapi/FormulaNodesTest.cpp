@@ -153,7 +153,7 @@ TEST(FormulaNodes, BadSuffixesMakeTheNodeUnusable) {
   const char* const formulas[] = {"G.Entry.Fast", "M.Entry.Medium", "G.Colour", "H.Max"};
   for (const char* formula : formulas) {
     SCOPED_TRACE(formula);
-    EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([&] {
+    EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), CodeOf([&] {
                 Loaded loaded(R"(<Integer Name="G"><Value>1</Value></Integer>
                   <Enumeration Name="M"><EnumEntry Name="Slow"><Value>3</Value></EnumEntry><Value>3</Value></Enumeration>
                   <IntSwissKnife Name="K"><pVariable Name="G">G</pVariable><pVariable Name="M">M</pVariable><Formula>)" +

@@ -4,6 +4,9 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/GenApi/GenApi.h>
 
+#include "ErrorCode.h"
+#include "NativeMemoryPort.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,40 +16,6 @@
 #include <vector>
 
 namespace Kestravon::GenApi::Testing {
-
-// A register space in memory that counts its accesses.
-class MemoryPort : public IPort {
- public:
-  explicit MemoryPort(size_t size = 256) : bytes(size, 0) {}
-  EAccessMode GetAccessMode() const override { return mode; }
-  void Read(void* buffer, int64_t address, int64_t length) override {
-    ++reads;
-    Check(address, length);
-    std::memcpy(buffer, bytes.data() + address, static_cast<size_t>(length));
-  }
-  void Write(const void* buffer, int64_t address, int64_t length) override {
-    ++writes;
-    Check(address, length);
-    std::memcpy(bytes.data() + address, buffer, static_cast<size_t>(length));
-  }
-  void SetU32(size_t address, uint32_t value) { std::memcpy(bytes.data() + address, &value, 4); }
-  uint32_t U32(size_t address) const {
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + address, 4);
-    return value;
-  }
-
-  std::vector<uint8_t> bytes;
-  EAccessMode mode = RW;
-  int reads = 0;
-  int writes = 0;
-
- private:
-  void Check(int64_t address, int64_t length) const {
-    if (address < 0 || length < 0 || static_cast<size_t>(address + length) > bytes.size())
-      KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "MemoryPort access out of bounds");
-  }
-};
 
 // A whole description around the given nodes, with a port named Device.
 inline std::string Describe(const std::string& nodes) {
@@ -76,17 +45,6 @@ struct Loaded {
     return dynamic_cast<T*>(node);
   }
 };
-
-// The error code a call fails with; KESTRAVON_ERR_ERROR-like 0 when it does not fail.
-template <class F>
-int32_t ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const Kestravon::Exception& error) {
-    return static_cast<int32_t>(error.GetError());
-  }
-  return 0;
-}
 
 inline int32_t Code(Error error) { return static_cast<int32_t>(error); }
 

@@ -63,7 +63,7 @@ TEST(AccessMode, FollowsPredicateChangesAndImpositions) {
   EXPECT_EQ(dynamic->GetAccessMode(), RW);
   loaded.Get<IInteger>("Switch")->SetValue(0);
   EXPECT_EQ(dynamic->GetAccessMode(), NA);
-  EXPECT_EQ(ErrorOf([&] { dynamic_cast<IInteger*>(dynamic)->GetValue(); }), Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { dynamic_cast<IInteger*>(dynamic)->GetValue(); }), Code(GENICAM_ERR_ACCESS));
   loaded.Get<IInteger>("Switch")->SetValue(1);
   EXPECT_EQ(dynamic->GetAccessMode(), RW);
   dynamic->ImposeAccessMode(RO);
@@ -77,7 +77,7 @@ TEST(AccessMode, FollowsPredicateChangesAndImpositions) {
   EXPECT_EQ(own->GetVisibility(), Guru);
   own->ImposeVisibility(Expert);
   EXPECT_EQ(own->GetVisibility(), Guru);
-  EXPECT_EQ(ErrorOf([&] { own->ImposeVisibility(static_cast<EVisibility>(42)); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
+  EXPECT_EQ(CodeOf([&] { own->ImposeVisibility(static_cast<EVisibility>(42)); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
 }
 
 TEST(AccessMode, UnreadablePredicatesMakeTheNodeUnavailableUntilTheyCanBeRead) {
@@ -117,8 +117,8 @@ TEST(Enumeration, UnavailableEntriesAreNotOfferedNorSettable) {
   NodeList_t entries;
   e->GetEntries(entries);
   EXPECT_EQ(entries.size(), 3u);
-  EXPECT_EQ(ErrorOf([&] { e->FromString("B"); }), Code(GENICAM_ERR_ACCESS));
-  EXPECT_EQ(ErrorOf([&] { e->SetIntValue(2); }), Code(GENICAM_ERR_OUT_OF_RANGE));
+  EXPECT_EQ(CodeOf([&] { e->FromString("B"); }), Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { e->SetIntValue(2); }), Code(GENICAM_ERR_OUT_OF_RANGE));
   EXPECT_EQ(e->GetEntry(1)->GetNumericValue(), 2.5);
   EXPECT_EQ(e->GetEntry(0)->GetNumericValue(), 0.0);
   EXPECT_TRUE(e->GetEntry(2)->IsSelfClearing());
@@ -280,8 +280,8 @@ TEST(Port, NodeMapPortsAreUsableAsPorts) {
   uint32_t back = 0;
   port->Read(&back, 8, 4);
   EXPECT_EQ(back, 0xCAFEu);
-  EXPECT_EQ(ErrorOf([&] { port->Read(&back, 0, -1); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
-  EXPECT_EQ(ErrorOf([&] { loaded.map->Connect(port); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
+  EXPECT_EQ(CodeOf([&] { port->Read(&back, 0, -1); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
+  EXPECT_EQ(CodeOf([&] { loaded.map->Connect(port); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +118,7 @@ TEST(Loading, DamagedZipDataIsRefused) {
   };
   for (const Case& c : cases) {
     NodeMap map;
-    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromZIPData(c.zip.data(), c.zip.size()); }), Code(GENICAM_ERR_INVALID_ARGUMENT))
+    EXPECT_EQ(CodeOf([&] { map.LoadXMLFromZIPData(c.zip.data(), c.zip.size()); }), Code(GENICAM_ERR_INVALID_ARGUMENT))
         << c.label;
     EXPECT_EQ(map.GetNumNodes(), 0u) << c.label;
   }
@@ -144,10 +145,10 @@ TEST(Loading, DeviceInformationComesFromTheRootElement) {
 
 TEST(Loading, SecondLoadIsALogicalErrorAndAFailedLoadLeavesTheMapLoadable) {
   NodeMap map;
-  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromString("<RegisterDescription"); }), Code(GENICAM_ERR_PROPERTY));
+  EXPECT_EQ(CodeOf([&] { map.LoadXMLFromString("<RegisterDescription"); }), Code(GENICAM_ERR_PROPERTY));
   EXPECT_EQ(map.GetNumNodes(), 0u);
   map.LoadXMLFromString(Describe(kNodes));
-  EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromString(Describe(kNodes)); }), Code(GENICAM_ERR_LOGICAL));
+  EXPECT_EQ(CodeOf([&] { map.LoadXMLFromString(Describe(kNodes)); }), Code(GENICAM_ERR_LOGICAL));
   ExpectLoaded(map);
 }
 
@@ -161,8 +162,8 @@ TEST(Loading, OnlyRegularFilesAreReadAndOthersAreRunTimeErrors) {
   const std::string paths[] = {"/nonexistent/dir/device.xml", dir.string(), fifo};
   for (const std::string& path : paths) {
     NodeMap map, zip;
-    EXPECT_EQ(ErrorOf([&] { map.LoadXMLFromFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
-    EXPECT_EQ(ErrorOf([&] { zip.LoadXMLFromZIPFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
+    EXPECT_EQ(CodeOf([&] { map.LoadXMLFromFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
+    EXPECT_EQ(CodeOf([&] { zip.LoadXMLFromZIPFile(path); }), Code(GENICAM_ERR_RUN_TIME)) << path;
     EXPECT_EQ(map.GetNumNodes(), 0u);
   }
   std::filesystem::remove_all(dir);
@@ -237,6 +238,47 @@ TEST(Names, EntriesAreNodesAndQualifiedNamesMatchTheNamespace) {
   ASSERT_EQ(features.size(), 2u);
   EXPECT_EQ(features[0]->GetNode()->GetName().str(), "Width");
   EXPECT_EQ(features[1]->GetNode()->GetName().str(), "Mode");
+}
+
+TEST(Names, NamedFormulasInsideRegistersAreNodesOfTheMap) {
+  // As cameras write them: an address term with a Name, in a register and in
+  // a StructReg whose entries share it.
+  Loaded loaded(
+      R"(<IntReg Name="R"><Address>0x10</Address><IntSwissKnife Name="ROffset"><pVariable Name="I">Index</pVariable>
+      <Formula>I * 4</Formula></IntSwissKnife><Length>4</Length><pPort>Device</pPort></IntReg>
+    <StructReg Comment="S"><Address>0x40</Address><IntSwissKnife Name="SOffset"><Formula>2 * 4</Formula></IntSwissKnife>
+      <Length>4</Length><pPort>Device</pPort><StructEntry Name="Low"><Bit>0</Bit></StructEntry>
+      <StructEntry Name="High"><Bit>1</Bit></StructEntry></StructReg>
+    <Integer Name="Index"><Value>3</Value></Integer>
+    <IntReg Name="Anonymous"><Address>0</Address><IntSwissKnife><Formula>8</Formula></IntSwissKnife><Length>4</Length>
+      <pPort>Device</pPort></IntReg>)");
+  NodeList_t nodes;
+  loaded.map->GetNodes(nodes);
+  std::vector<std::string> names;
+  for (INode* node : nodes) names.push_back(node->GetName().str());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Device", "R", "ROffset", "Low", "High", "SOffset", "Index", "Anonymous"}));
+  EXPECT_EQ(loaded.Get<IInteger>("ROffset")->GetValue(), 12);
+  EXPECT_EQ(loaded.Get<IRegister>("R")->GetAddress(), 0x10 + 12);
+  EXPECT_EQ(loaded.Get<IRegister>("Low")->GetAddress(), 0x48);
+  EXPECT_EQ(loaded.Get<IRegister>("High")->GetAddress(), 0x48);
+  EXPECT_EQ(loaded.Get<IRegister>("Anonymous")->GetAddress(), 8);
+  // The register reads through it; an unnamed one stays inside its register.
+  NodeList_t children;
+  loaded.map->GetNode("R")->GetChildren(children, ctReadingChildren);
+  EXPECT_NE(std::find(children.begin(), children.end(), loaded.map->GetNode("ROffset")), children.end());
+  // Changing what it reads moves the register.
+  loaded.Get<IInteger>("Index")->SetValue(1);
+  EXPECT_EQ(loaded.Get<IRegister>("R")->GetAddress(), 0x14);
+  // Its name is a node's name like any other: one in use elsewhere is a duplicate.
+  NodeMap duplicate;
+  EXPECT_EQ(
+      CodeOf([&] {
+        duplicate.LoadXMLFromString(Describe(
+            R"(<IntReg Name="R"><Address>0</Address><IntSwissKnife Name="Index"><Formula>4</Formula></IntSwissKnife>
+                  <Length>4</Length><pPort>Device</pPort></IntReg><Integer Name="Index"><Value>3</Value></Integer>)"));
+      }),
+      Code(GENICAM_ERR_PROPERTY));
 }
 
 }  // namespace

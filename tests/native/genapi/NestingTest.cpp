@@ -98,7 +98,7 @@ Outcome ReadTop(INode* top) {
 TEST_P(DeepNesting, GivesTheValueOrARunTimeError) {
   const NestingCase& c = GetParam();
   if (!c.fits) {
-    EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([&] { Loaded refused(Chain(c)); }));
+    EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), CodeOf([&] { Loaded refused(Chain(c)); }));
     return;
   }
   Loaded loaded(Chain(c));

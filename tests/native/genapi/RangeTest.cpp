@@ -132,7 +132,7 @@ TEST(ValidValueSet, ListsTheValuesAndRefusesOthers) {
     for (int64_t value : bounded) EXPECT_TRUE(value >= v->GetMin() && value <= v->GetMax()) << value;
     v->SetValue(4);
     EXPECT_EQ(v->GetValue(), 4);
-    for (int64_t bad : {3, 5, 0}) EXPECT_EQ(Code(GENICAM_ERR_OUT_OF_RANGE), ErrorOf([&] { v->SetValue(bad); })) << bad;
+    for (int64_t bad : {3, 5, 0}) EXPECT_EQ(Code(GENICAM_ERR_OUT_OF_RANGE), CodeOf([&] { v->SetValue(bad); })) << bad;
     EXPECT_EQ(v->GetValue(), 4);
   }
 }
@@ -144,11 +144,11 @@ TEST(ValidValueSet, BoundedListFollowsMax) {
   Loaded plain(R"(<Integer Name="P"><Value>2</Value></Integer>)");
   EXPECT_EQ(plain.Get<IInteger>("P")->GetIncMode(), fixedIncrement);
   EXPECT_TRUE(plain.Get<IInteger>("P")->GetListOfValidValues().empty());
-  EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([] {
+  EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), CodeOf([] {
               Loaded bad(R"(<Integer Name="V"><Value>2</Value><ValidValueSet>1;two</ValidValueSet></Integer>)");
               bad.Get<IInteger>("V")->GetValue();
             }));
-  EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), ErrorOf([] {
+  EXPECT_EQ(Code(GENICAM_ERR_PROPERTY), CodeOf([] {
               Loaded bad(R"(<Integer Name="V"><Value>2</Value><ValidValueSet> ; </ValidValueSet></Integer>)");
               bad.Get<IInteger>("V")->GetValue();
             }));

@@ -264,6 +264,9 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
         ASSERT_EQ(__builtin_cpu_supports("avx2") != 0, Detail::SimdEnabled()) << "vector kernels run where they can";
         const Bytes vector = PixelsOf(image->Convert(c.destination, c.algorithm));
         EXPECT_EQ(scalar, vector);
+        Detail::SetWideSimdEnabled(false);
+        EXPECT_EQ(scalar, PixelsOf(image->Convert(c.destination, c.algorithm))) << "AVX2 kernels";
+        Detail::SetWideSimdEnabled(true);
       }
       for (PF yuv : {PF::YUV422_8_UYVY, PF::YUV422_8, PF::YCbCr601_422_8_CbYCrY}) {
         if (w % 2) continue;
@@ -279,7 +282,8 @@ TEST(Demosaic, VectorAndScalarPathsAgree) {
 }
 
 // Nearest neighbour writes large outputs past the caches where the rows are
-// 16-byte aligned (1536 wide) and plainly where they are not (1538 wide).
+// aligned (1536 wide) and plainly where they are not (1538 wide), with the
+// AVX-512 kernels and with the AVX2 ones.
 TEST(Demosaic, LargeOutputsAgreeWithTheScalarPath) {
   const bool simd = Detail::SimdEnabled();
   for (uint64_t w : {1536u, 1538u}) {
@@ -291,6 +295,9 @@ TEST(Demosaic, LargeOutputsAgreeWithTheScalarPath) {
     const Bytes scalar = PixelsOf(image->Convert(PF::BGR8, CPA::NEAREST_NEIGHBOR));
     Detail::SetSimdEnabled(true);
     EXPECT_EQ(scalar, PixelsOf(image->Convert(PF::BGR8, CPA::NEAREST_NEIGHBOR))) << w << " wide";
+    Detail::SetWideSimdEnabled(false);
+    EXPECT_EQ(scalar, PixelsOf(image->Convert(PF::BGR8, CPA::NEAREST_NEIGHBOR))) << w << " wide, AVX2 kernels";
+    Detail::SetWideSimdEnabled(true);
   }
   Detail::SetSimdEnabled(simd);
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 using namespace Kestravon;
-using ImageTests::CodeOf;
 
 TEST(Image, AnEmptyImageHasNoPixelsAndAnUnknownFormat) {
   ImagePtr image = Image::Create();

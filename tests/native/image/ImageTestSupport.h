@@ -5,6 +5,8 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/Image.h>
 
+#include "ErrorCode.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -43,15 +45,6 @@ inline Bytes RandomBytes(size_t n, uint32_t seed) {
   Bytes b(n);
   for (auto& v : b) v = static_cast<uint8_t>(rng());
   return b;
-}
-
-inline Kestravon::Error CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Kestravon::Exception& e) {
-    return e.GetError();
-  }
-  return Kestravon::KESTRAVON_ERR_SUCCESS;
 }
 
 }  // namespace ImageTests

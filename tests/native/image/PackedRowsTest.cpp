@@ -34,14 +34,62 @@ struct Packed {
 };
 
 const Packed kCases[] = {
-    {"Mono12p, no vector run", PixelFormatEnums::Mono12p, 5, 3, 12, 1, PixelFormatEnums::Mono16},
-    {"Mono12p, vector run", PixelFormatEnums::Mono12p, 33, 4, 12, 1, PixelFormatEnums::Mono16},
-    {"Mono10p", PixelFormatEnums::Mono10p, 6, 3, 10, 1, PixelFormatEnums::Mono16},
-    {"Mono10p to 8 bits", PixelFormatEnums::Mono10p, 5, 2, 10, 1, PixelFormatEnums::Mono8},
-    {"Mono1p", PixelFormatEnums::Mono1p, 5, 3, 1, 1, PixelFormatEnums::Mono8},
-    {"RGB10p", PixelFormatEnums::RGB10p, 3, 3, 10, 3, PixelFormatEnums::RGB16},
-    {"BayerRG12p, demosaiced", PixelFormatEnums::BayerRG12p, 5, 4, 12, 1, PixelFormatEnums::RGB8},
-    {"Polarized12p", PixelFormatEnums::Polarized12p, 5, 4, 12, 1, PixelFormatEnums::Mono16},
+    {.name = "Mono12p, no vector run",
+     .format = PixelFormatEnums::Mono12p,
+     .width = 5,
+     .height = 3,
+     .bits = 12,
+     .components = 1,
+     .target = PixelFormatEnums::Mono16},
+    {.name = "Mono12p, vector run",
+     .format = PixelFormatEnums::Mono12p,
+     .width = 33,
+     .height = 4,
+     .bits = 12,
+     .components = 1,
+     .target = PixelFormatEnums::Mono16},
+    {.name = "Mono10p",
+     .format = PixelFormatEnums::Mono10p,
+     .width = 6,
+     .height = 3,
+     .bits = 10,
+     .components = 1,
+     .target = PixelFormatEnums::Mono16},
+    {.name = "Mono10p to 8 bits",
+     .format = PixelFormatEnums::Mono10p,
+     .width = 5,
+     .height = 2,
+     .bits = 10,
+     .components = 1,
+     .target = PixelFormatEnums::Mono8},
+    {.name = "Mono1p",
+     .format = PixelFormatEnums::Mono1p,
+     .width = 5,
+     .height = 3,
+     .bits = 1,
+     .components = 1,
+     .target = PixelFormatEnums::Mono8},
+    {.name = "RGB10p",
+     .format = PixelFormatEnums::RGB10p,
+     .width = 3,
+     .height = 3,
+     .bits = 10,
+     .components = 3,
+     .target = PixelFormatEnums::RGB16},
+    {.name = "BayerRG12p, demosaiced",
+     .format = PixelFormatEnums::BayerRG12p,
+     .width = 5,
+     .height = 4,
+     .bits = 12,
+     .components = 1,
+     .target = PixelFormatEnums::RGB8},
+    {.name = "Polarized12p",
+     .format = PixelFormatEnums::Polarized12p,
+     .width = 5,
+     .height = 4,
+     .bits = 12,
+     .components = 1,
+     .target = PixelFormatEnums::Mono16},
 };
 
 // The samples as one little-endian bit stream (first sample in the lowest
@@ -165,7 +213,7 @@ TEST_F(PackedRows, OnlyAnExactLengthMeansTheRowsRunOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     ImagePtr image = Image::Create();
-    const Error code =
+    const RaisedCode code =
         CodeOf([&] { image->ResetImage(5, 3, 0, 0, PixelFormatEnums::Mono10p, pixels.data(), c.length); });
     if (c.stride == ~uint64_t{0}) {
       EXPECT_EQ(KESTRAVON_ERR_INVALID_BUFFER, code);

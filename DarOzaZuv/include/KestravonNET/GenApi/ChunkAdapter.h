@@ -86,6 +86,9 @@ class KESTRAVONNET_API ChunkAdapter : public Runtime::IDisposable, public std::e
   // status check; the length widened to 64 bits.
   bool CheckNativeLayout(void* buffer, int32_t length);
   void AttachNative(void* buffer, int32_t length, ::Kestravon::GenApi::AttachStatistics_t* statistics);
+  // The same, with the statistics in the order chunk ports, chunks, attached chunks.
+  void AttachNative(void* buffer, int32_t length, int32_t& numChunkPorts, int32_t& numChunks,
+                    int32_t& numAttachedChunks);
 
   ::Kestravon::GenApi::CChunkAdapter* chunkAdapterHandle = nullptr;
 

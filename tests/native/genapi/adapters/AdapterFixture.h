@@ -31,20 +31,6 @@ struct AdapterMap {
   EAccessMode Mode(const char* name) const { return map->GetNode(name)->GetAccessMode(); }
 };
 
-// The code a call fails with as a Kestravon::Exception, with its message.
-struct Failure {
-  int32_t code = 0;
-  std::string message;
-};
-inline Failure FailureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Kestravon::Exception& e) {
-    return {static_cast<int32_t>(e.GetError()), e.GetErrorMessage()};
-  }
-  return {};
-}
-
 // A node callback that counts its calls.
 struct CallCounter {
   int calls = 0;

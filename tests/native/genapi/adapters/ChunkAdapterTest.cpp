@@ -34,7 +34,7 @@ TEST(ChunkAdapter, GevChunksFeedTheChunkFeaturesOfTheirPorts) {
   // Detached, the plain chunk is gone and the cached one stays.
   adapter.DetachBuffer();
   EXPECT_EQ(loaded.Mode("ChunkTimestamp"), NA);
-  EXPECT_EQ(FailureOf([&] { loaded.Value("ChunkTimestamp"); }).code, Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { loaded.Value("ChunkTimestamp"); }), Code(GENICAM_ERR_ACCESS));
   EXPECT_EQ(loaded.Value("ChunkCounter"), 78);
   adapter.ClearCaches();
   EXPECT_EQ(loaded.Mode("ChunkCounter"), NA);
@@ -129,9 +129,10 @@ TEST(ChunkAdapter, BuffersWhoseChunksDoNotAddUpAreRefusedWithNothingAttached) {
     // Exactly sized: a read past either end is a sanitizer report.
     Bytes bytes = c.bytes;
     EXPECT_FALSE(adapter.CheckBufferLayout(bytes.data(), static_cast<int64_t>(bytes.size())));
-    const Failure failure = FailureOf([&] { adapter.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); });
-    EXPECT_EQ(failure.code, c.code);
-    EXPECT_EQ(failure.message, c.message);
+    const Kestravon::Exception failure =
+        RaisedBy<Kestravon::Exception>([&] { adapter.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); });
+    EXPECT_EQ(failure.GetError(), c.code);
+    EXPECT_EQ(std::string(failure.GetErrorMessage()), c.message);
     if (!c.iidc) {
       EXPECT_EQ(loaded.Mode("ChunkTimestamp"), NA);
       EXPECT_EQ(loaded.Mode("ChunkCounter"), NA);
@@ -144,10 +145,10 @@ TEST(ChunkAdapter, NullBuffersAndNegativeLengthsAreInvalidBuffers) {
   uint8_t byte = 0;
   EXPECT_FALSE(adapter.CheckBufferLayout(nullptr, 16));
   EXPECT_FALSE(adapter.CheckBufferLayout(&byte, -1));
-  EXPECT_EQ(FailureOf([&] { adapter.AttachBuffer(nullptr, 16); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-  EXPECT_EQ(FailureOf([&] { adapter.AttachBuffer(&byte, -1); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-  EXPECT_EQ(FailureOf([&] { adapter.UpdateBuffer(nullptr); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-  EXPECT_EQ(FailureOf([&] { adapter.AttachNodeMap(nullptr); }).code, Code(GENICAM_ERR_INVALID_ARGUMENT));
+  EXPECT_EQ(CodeOf([&] { adapter.AttachBuffer(nullptr, 16); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { adapter.AttachBuffer(&byte, -1); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { adapter.UpdateBuffer(nullptr); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { adapter.AttachNodeMap(nullptr); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
   // Without a node map a buffer is checked and counted.
   Bytes buffer = GevTimestampCounterBuffer(1, 2);
   AttachStatistics_t statistics;
@@ -283,15 +284,15 @@ TEST(ChunkPort, ServesTheAttachedChunkWithinItsBounds) {
   port.AttachChunk(buffer.data(), 1, 8, false);
   EXPECT_EQ(loaded.Value("ChunkTimestamp"), 7);
   uint8_t bytes[2] = {};
-  EXPECT_EQ(FailureOf([&] { port.Read(bytes, 7, 2); }).code, Code(GENICAM_ERR_OUT_OF_RANGE));
-  EXPECT_EQ(FailureOf([&] { port.Read(bytes, -1, 1); }).code, Code(GENICAM_ERR_OUT_OF_RANGE));
+  EXPECT_EQ(CodeOf([&] { port.Read(bytes, 7, 2); }), Code(GENICAM_ERR_OUT_OF_RANGE));
+  EXPECT_EQ(CodeOf([&] { port.Read(bytes, -1, 1); }), Code(GENICAM_ERR_OUT_OF_RANGE));
   port.Write(bytes, 6, 2);
   EXPECT_EQ(buffer[8], 0);
   EXPECT_EQ(buffer[9], 0xFF);
-  EXPECT_EQ(FailureOf([&] { port.AttachChunk(nullptr, 0, 1, false); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-  EXPECT_EQ(FailureOf([&] { port.AttachChunk(buffer.data(), -1, 1, false); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { port.AttachChunk(nullptr, 0, 1, false); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { port.AttachChunk(buffer.data(), -1, 1, false); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
   port.DetachChunk();
-  EXPECT_EQ(FailureOf([&] { port.Read(bytes, 0, 1); }).code, Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { port.Read(bytes, 0, 1); }), Code(GENICAM_ERR_ACCESS));
   EXPECT_EQ(loaded.Mode("ChunkTimestamp"), NA);
   // Detaching the port hands the node back, disconnected.
   port.DetachPort();

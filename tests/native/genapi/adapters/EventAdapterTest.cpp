@@ -40,7 +40,7 @@ TEST(EventAdapter, GevEventsFeedTheEventFeaturesOfTheirPorts) {
   Bytes timestamp(8);
   port->Read(timestamp.data(), 16, 8);
   EXPECT_EQ(timestamp, BigEndianBytes(0xAB, 8));
-  EXPECT_EQ(FailureOf([&] { port->Read(timestamp.data(), 20, 8); }).code, Code(GENICAM_ERR_OUT_OF_RANGE));
+  EXPECT_EQ(CodeOf([&] { port->Read(timestamp.data(), 20, 8); }), Code(GENICAM_ERR_OUT_OF_RANGE));
 
   adapter.DetachNodeMap();
   EXPECT_EQ(loaded.Mode("ExposureEndTimestamp"), NA);
@@ -120,12 +120,12 @@ TEST(EventAdapter, MalformedGevMessagesAreRefusedWithNothingAttached) {
     SCOPED_TRACE(c.what);
     // An exposure-end event with another timestamp leads each bad message.
     Bytes bytes = c.bytes;
-    const Failure failure = FailureOf([&] { Deliver(adapter, bytes); });
-    EXPECT_EQ(failure.code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-    EXPECT_EQ(failure.message, c.message);
+    const Kestravon::Exception failure = RaisedBy<Kestravon::Exception>([&] { Deliver(adapter, bytes); });
+    EXPECT_EQ(failure.GetError(), Code(KESTRAVON_ERR_INVALID_BUFFER));
+    EXPECT_EQ(std::string(failure.GetErrorMessage()), c.message);
     EXPECT_EQ(loaded.Value("ExposureEndTimestamp"), 10);
   }
-  EXPECT_EQ(FailureOf([&] { adapter.DeliverMessage(nullptr, 16); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { adapter.DeliverMessage(nullptr, 16); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
 }
 
 TEST(EventAdapter, IidcEventsCarryTheirDataBeforeAGuidTrailer) {
@@ -136,9 +136,9 @@ TEST(EventAdapter, IidcEventsCarryTheirDataBeforeAGuidTrailer) {
   EXPECT_EQ(loaded.Value("IidcEventValue"), 0x0BADCAFE);
   Bytes broken = IidcChunkBuffer({{kIidcEventGuid, BigEndianBytes(7, 4)}});
   broken.pop_back();
-  const Failure failure = FailureOf([&] { Deliver(adapter, broken); });
-  EXPECT_EQ(failure.code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-  EXPECT_EQ(failure.message,
+  const Kestravon::Exception failure = RaisedBy<Kestravon::Exception>([&] { Deliver(adapter, broken); });
+  EXPECT_EQ(failure.GetError(), Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(std::string(failure.GetErrorMessage()),
             "IIDC event message: The IIDC chunk trailer at offset 3 gives a length of 268435456 bytes without its "
             "complement");
   EXPECT_EQ(loaded.Value("IidcEventValue"), 0x0BADCAFE);
@@ -147,8 +147,8 @@ TEST(EventAdapter, IidcEventsCarryTheirDataBeforeAGuidTrailer) {
 TEST(EventAdapter, WithoutANodeMapMessagesAreCheckedOnly) {
   CEventAdapterGEV adapter;
   Deliver(adapter, GevEventMessage({{kExposureEndEventId, 0, 1, 10}}));
-  EXPECT_EQ(FailureOf([&] { Deliver(adapter, Bytes(4, 0x42)); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
-  EXPECT_EQ(FailureOf([&] { adapter.AttachNodeMap(nullptr); }).code, Code(GENICAM_ERR_INVALID_ARGUMENT));
+  EXPECT_EQ(CodeOf([&] { Deliver(adapter, Bytes(4, 0x42)); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { adapter.AttachNodeMap(nullptr); }), Code(GENICAM_ERR_INVALID_ARGUMENT));
 }
 
 TEST(EventAdapter, AnAdapterOutlivingItsNodeMapNoLongerTouchesIt) {
@@ -196,11 +196,11 @@ TEST(EventPort, KeepsACopyOfItsEventReadOnly) {
   EXPECT_EQ(port.GetAccessMode(), RO);
   EXPECT_EQ(loaded.Value("TemperatureValue"), 33);
   uint8_t byte = 0;
-  EXPECT_EQ(FailureOf([&] { port.Write(&byte, 0, 1); }).code, Code(GENICAM_ERR_ACCESS));
-  EXPECT_EQ(FailureOf([&] { port.AttachEvent(&byte, -1); }).code, Code(KESTRAVON_ERR_INVALID_BUFFER));
+  EXPECT_EQ(CodeOf([&] { port.Write(&byte, 0, 1); }), Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { port.AttachEvent(&byte, -1); }), Code(KESTRAVON_ERR_INVALID_BUFFER));
   port.DetachEvent();
   EXPECT_EQ(loaded.Mode("TemperatureValue"), NA);
-  EXPECT_EQ(FailureOf([&] { port.Read(&byte, 0, 1); }).code, Code(GENICAM_ERR_ACCESS));
+  EXPECT_EQ(CodeOf([&] { port.Read(&byte, 0, 1); }), Code(GENICAM_ERR_ACCESS));
 }
 
 }  // namespace
