@@ -10,7 +10,7 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const char* const kCommands[] = {"xml-check"};
+const char* const kCommands[] = {"list", "features", "get", "set", "acquire", "stats", "events", "xml-check"};
 
 TEST(Usage, EveryCommandHasHelp) {
   const ToolRun tool = RunTool({"--help"});

@@ -32,6 +32,9 @@ Command AddEventsCommand(CLI::App& parent);
 Command AddXmlCheckCommand(CLI::App& parent);
 
 // The commands in the order of the help text.
-inline std::vector<Command (*)(CLI::App&)> AllCommands() { return {AddXmlCheckCommand}; }
+inline std::vector<Command (*)(CLI::App&)> AllCommands() {
+  return {AddListCommand,    AddFeaturesCommand, AddGetCommand,    AddSetCommand,
+          AddAcquireCommand, AddStatsCommand,    AddEventsCommand, AddXmlCheckCommand};
+}
 
 }  // namespace KestravonTool

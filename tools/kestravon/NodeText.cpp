@@ -90,8 +90,14 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
+// "an Integer", "a Float".
+std::string KindWithArticle(const GenApi::INode& node) {
+  const std::string kind = KindOf(node);
+  return (std::string("AEIOU").find(kind.front()) != std::string::npos ? "an " : "a ") + kind;
+}
+
 [[noreturn]] void WrongKind(const GenApi::INode& node, const std::string& text, const char* wanted) {
-  throw ToolError(node.Name() + " is " + KindOf(node) + ": '" + text + "' is not " + wanted);
+  throw ToolError(node.Name() + " is " + KindWithArticle(node) + ": '" + text + "' is not " + wanted);
 }
 
 }  // namespace
@@ -155,15 +161,16 @@ std::optional<std::string> ValueText(const GenApi::INode& node) {
 }
 
 std::string RangeText(const GenApi::INode& node) {
-  if (!node.IsReadable() && !node.IsWritable()) return "";
+  // Only what can be written has a range worth showing.
+  if (!node.IsWritable()) return "";
   try {
     if (const auto* e = Is<GenApi::IEnum>(node)) return "{" + Joined(AvailableEntries(*e)) + "}";
     if (const auto* i = Is<GenApi::IInteger>(node)) {
-      std::string text = std::to_string(i->Min()) + ".." + std::to_string(i->Max());
+      std::string text = "[" + std::to_string(i->Min()) + ".." + std::to_string(i->Max());
       if (i->Increment() > 1) text += " step " + std::to_string(i->Increment());
-      return text;
+      return text + "]";
     }
-    if (const auto* f = Is<GenApi::IFloat>(node)) return FloatText(f->Min()) + ".." + FloatText(f->Max());
+    if (const auto* f = Is<GenApi::IFloat>(node)) return "[" + FloatText(f->Min()) + ".." + FloatText(f->Max()) + "]";
   } catch (const std::exception&) {
     // A range the node cannot give is left out of the listing.
   }
@@ -177,7 +184,7 @@ std::shared_ptr<GenApi::INode> FindNode(GenApi::INodeMap& map, const std::string
 }
 
 std::string WriteValue(GenApi::INode& node, const std::string& text) {
-  if (Is<GenApi::ICategory>(node)) throw ToolError(node.Name() + " is a Category: it has no value");
+  if (Is<GenApi::ICategory>(node)) throw ToolError(node.Name() + " is a Category: it has no value to set");
   if (!node.IsWritable())
     throw ToolError(node.Name() + " is not writable (access " + AccessText(node.AccessMode()) + ")");
   if (auto* c = dynamic_cast<GenApi::ICommand*>(&node)) {
@@ -218,16 +225,9 @@ std::string WriteValue(GenApi::INode& node, const std::string& text) {
   } else if (auto* v = dynamic_cast<GenApi::IValue*>(&node)) {
     v->FromString(text);
   } else {
-    throw ToolError(node.Name() + " is " + KindOf(node) + ": it cannot be set");
+    throw ToolError(node.Name() + " is " + KindWithArticle(node) + ": it cannot be set");
   }
   return ValueText(node).value_or("");
-}
-
-void ApplySetting(GenApi::INodeMap& map, const std::string& setting) {
-  const size_t equals = setting.find('=');
-  if (equals == std::string::npos || equals == 0) throw UsageError("setting '" + setting + "' is not NAME=VALUE");
-  const auto node = FindNode(map, setting.substr(0, equals));
-  WriteValue(*node, setting.substr(equals + 1));
 }
 
 }  // namespace KestravonTool

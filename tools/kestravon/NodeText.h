@@ -24,8 +24,9 @@ std::optional<GenApi::Visibility> ParseVisibility(const std::string& word);
 // The value as text (floats with their unit), or nullopt where the node has
 // no readable value (not readable, a command, a category, a port).
 std::optional<std::string> ValueText(const GenApi::INode& node);
-// The range or choices: "16..2448 step 4", "10..1e+06", "{Mono8, Mono16}" (the
-// available entries); empty where the kind has none or it cannot be read.
+// The range or choices of a writable node: "[16..2448 step 4]", "[10..1e+06]",
+// "{Mono8, Mono16}" (the available entries); empty where there is none to
+// show or it cannot be read.
 std::string RangeText(const GenApi::INode& node);
 
 // The node of that name, or ToolError "no feature NAME".
@@ -36,7 +37,5 @@ std::shared_ptr<GenApi::INode> FindNode(GenApi::INodeMap& map, const std::string
 // an entry the enumeration does not have; the node's own errors pass as
 // KestravonException.
 std::string WriteValue(GenApi::INode& node, const std::string& text);
-// "NAME=VALUE" applied with WriteValue; UsageError when there is no '='.
-void ApplySetting(GenApi::INodeMap& map, const std::string& setting);
 
 }  // namespace KestravonTool

@@ -78,6 +78,9 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
       return Report(err, error.TypeName() + ": " + error.Message(), kDeviceError);
     } catch (const Kestravon::Exception& error) {
       return Report(err, WithCode(error.what(), static_cast<int32_t>(error.GetError())), kDeviceError);
+    } catch (const std::exception& error) {
+      // A file system error of the tool's own (a folder it cannot create).
+      return Report(err, error.what(), kDeviceError);
     }
   }
   return kUsage;
