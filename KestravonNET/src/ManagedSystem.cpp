@@ -2,10 +2,15 @@
 
 #include <Kestravon/System.h>
 #include <KestravonNET/Detail/Guard.h>
+#include <KestravonNET/IManagedCamera.h>
+#include <KestravonNET/ManagedEvent.h>
+#include <KestravonNET/ManagedInterface.h>
 #include <KestravonNET/ManagedLogger.h>
 #include <KestravonNET/ManagedLoggingEvent.h>
 #include <KestravonNET/Runtime/Exceptions.h>
 
+#include "ActionCommandCall.h"
+#include "EventAccess.h"
 #include "LoggingEventRedirector.h"
 
 #include <algorithm>
@@ -18,8 +23,8 @@ constexpr uint32_t kSystemActionCommandCapacity = 100;
 
 constexpr const char* kNullLoggingEvent = "ManagedLoggingEvent handle is NULL";
 
-[[noreturn]] void NotYetAvailable(const char* what) {
-  throw Runtime::NotImplementedException(std::string(what) + " is not available in this build.");
+void LogDebug(const char* message) {
+  ManagedLogger::Instance().log(ManagedLoggingLevel::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, message);
 }
 }  // namespace
 
@@ -41,21 +46,54 @@ Kestravon::System& ManagedSystem::NativeSystem() const {
   return **m_pNativeSystemPtr;
 }
 
-InterfaceList ManagedSystem::GetInterfaces(bool /*updateInterface*/) { NotYetAvailable("Interface enumeration"); }
+InterfaceList ManagedSystem::GetInterfaces(bool updateInterface) {
+  std::lock_guard<std::recursive_mutex> lock(m_interfaceListLock);
+  return Detail::ListCall([&] {
+    LogDebug("Entering GetInterfaces()");
+    InterfaceList result;
+    const Kestravon::InterfaceList interfaces = NativeSystem().GetInterfaces(updateInterface);
+    result.reserve(interfaces.GetSize());
+    for (uint32_t i = 0; i < interfaces.GetSize(); ++i)
+      result.push_back(std::make_shared<ManagedInterface>(interfaces[i]));
+    LogDebug("Leaving GetInterfaces()");
+    return result;
+  });
+}
 
 InterfaceList ManagedSystem::GetInterfaces() { return GetInterfaces(true); }
 
-CameraList ManagedSystem::GetCameras(bool /*updateInterfaces*/, bool /*updateCameras*/) {
-  NotYetAvailable("Camera enumeration");
+CameraList ManagedSystem::GetCameras(bool updateInterfaces, bool updateCameras) {
+  // The camera-list lock first, then (inside GetInterfaces) the interface-list lock.
+  std::lock_guard<std::recursive_mutex> lock(m_cameraListLock);
+  return Detail::ListCall([&] {
+    CameraList result;
+    const InterfaceList interfaces = GetInterfaces(updateInterfaces);
+    for (const std::shared_ptr<IManagedInterface>& iface : interfaces) {
+      CameraList cameras = iface->GetCameras(updateCameras);
+      result.insert(result.end(), std::make_move_iterator(cameras.begin()), std::make_move_iterator(cameras.end()));
+    }
+    DisposeInterfaces(interfaces);
+    return result;
+  });
 }
 
 CameraList ManagedSystem::GetCameras() { return GetCameras(true, true); }
 
-bool ManagedSystem::UpdateCameras(bool /*updateInterfaces*/) { NotYetAvailable("Camera update"); }
+bool ManagedSystem::UpdateCameras(bool updateInterfaces) {
+  const InterfaceList interfaces = GetInterfaces(updateInterfaces);
+  bool changed = false;
+  // Every interface is asked, also after one has answered true.
+  for (const std::shared_ptr<IManagedInterface>& iface : interfaces) changed = iface->UpdateCameras() || changed;
+  DisposeInterfaces(interfaces);
+  return changed;
+}
 
 bool ManagedSystem::UpdateCameras() { return UpdateCameras(true); }
 
-void ManagedSystem::DisposeInterfaces(const InterfaceList& /*interfaceList*/) { NotYetAvailable("Interface disposal"); }
+void ManagedSystem::DisposeInterfaces(const InterfaceList& interfaceList) {
+  for (const std::shared_ptr<IManagedInterface>& iface : interfaceList)
+    if (iface) iface->Dispose();
+}
 
 void ManagedSystem::RegisterLoggingEvent(const std::shared_ptr<ManagedLoggingEvent>& loggingCallback) {
   if (!loggingCallback) throw KestravonException(kNullLoggingEvent);
@@ -100,32 +138,26 @@ Kestravon::LoggingEvent& ManagedSystem::NativeEventOf(ManagedLoggingEvent& loggi
   return *loggingCallback.m_nativeEvent;
 }
 
-void ManagedSystem::RegisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& /*evt*/) {
-  NotYetAvailable("Interface event registration");
+void ManagedSystem::RegisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt) {
+  // A disposed event is refused before the enumeration, whatever interfaces there are.
+  if (evt) Detail::EventAccess::NativeEventOf(evt);
+  const InterfaceList interfaces = GetInterfaces();
+  for (const std::shared_ptr<IManagedInterface>& iface : interfaces) iface->RegisterEvent(evt);
+  DisposeInterfaces(interfaces);
 }
 
-void ManagedSystem::UnregisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& /*evt*/) {
-  NotYetAvailable("Interface event registration");
+void ManagedSystem::UnregisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt) {
+  const InterfaceList interfaces = GetInterfaces();
+  for (const std::shared_ptr<IManagedInterface>& iface : interfaces) iface->UnregisterEvent(evt);
+  DisposeInterfaces(interfaces);
 }
 
 bool ManagedSystem::IsInUse() { return NativeSystem().IsInUse(); }
 
 ActionCommandResultList ManagedSystem::SendActionCommand(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask,
                                                          std::optional<uint64_t> actionTime) {
-  return Detail::ListCall([&] {
-    std::vector<Kestravon::ActionCommandResult> answers(kSystemActionCommandCapacity);
-    uint32_t count = kSystemActionCommandCapacity;
-    NativeSystem().SendActionCommand(deviceKey, groupKey, groupMask, actionTime.value_or(0), &count, answers.data());
-    ActionCommandResultList results;
-    const uint32_t n = std::min(count, kSystemActionCommandCapacity);
-    results.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      auto result = std::make_shared<ActionCommandResult>();
-      result->DeviceAddress(answers[i].DeviceAddress);
-      result->Status(static_cast<ActionCommandStatus>(answers[i].Status));
-      results.push_back(std::move(result));
-    }
-    return results;
+  return Detail::SendActionCommand(kSystemActionCommandCapacity, [&](uint32_t* count, auto* answers) {
+    NativeSystem().SendActionCommand(deviceKey, groupKey, groupMask, actionTime.value_or(0), count, answers);
   });
 }
 

@@ -47,6 +47,12 @@ std::map<uint64_t, std::string> EventNames(const GenApi::NodeMap& map) {
   return names;
 }
 
+// The transport-layer modules of a camera belong to its producer.
+void RequireRunningProducer(const CameraState& s) {
+  if (!s.producer->IsRunning())
+    KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Camera " + s.Name() + ": its system has shut down").c_str());
+}
+
 Producers::DeviceAccess AccessFromCcp(int64_t ccp) {
   switch (ccp) {
     case 0:
@@ -56,6 +62,17 @@ Producers::DeviceAccess AccessFromCcp(int64_t ccp) {
     default:
       return Producers::DeviceAccess::Exclusive;
   }
+}
+
+// The producer's payload size, or the device's PayloadSize feature where
+// the producer cannot tell.
+uint64_t PayloadSizeOf(Producers::IStream& stream, CameraState& s) {
+  if (const uint64_t payload = stream.PayloadSize()) return payload;
+  auto* feature = dynamic_cast<GenApi::IInteger*>(s.nodeMap->GetNode("PayloadSize"));
+  const int64_t payload = feature ? feature->GetValue() : 0;
+  if (payload <= 0)
+    KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Camera " + s.Name() + " tells no payload size").c_str());
+  return static_cast<uint64_t>(payload);
 }
 
 }  // namespace
@@ -133,9 +150,15 @@ GenApi::INodeMap& CameraBase::GetNodeMap() const {
   return *s.nodeMap;
 }
 
-GenApi::INodeMap& CameraBase::GetTLDeviceNodeMap() const { return state_->tlDevice->Map(); }
+GenApi::INodeMap& CameraBase::GetTLDeviceNodeMap() const {
+  RequireRunningProducer(*state_);
+  return state_->tlDevice->Map();
+}
 
-GenApi::INodeMap& CameraBase::GetTLStreamNodeMap() const { return state_->streams.front()->TLNodeMap(); }
+GenApi::INodeMap& CameraBase::GetTLStreamNodeMap() const {
+  RequireRunningProducer(*state_);
+  return state_->streams.front()->TLNodeMap();
+}
 
 GenApi::EAccessMode CameraBase::GetAccessMode() const {
   CameraState& s = *state_;
@@ -175,7 +198,7 @@ void CameraBase::BeginAcquisition() {
       if (!stream)
         KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE,
                         ("Camera " + s.Name() + " could not open stream " + std::to_string(i)).c_str());
-      const uint64_t payload = stream->PayloadSize();
+      const uint64_t payload = PayloadSizeOf(*stream, s);
       s.streams[i]->Start(std::move(stream), payload, [camera]() {
         if (camera->imageEventsTake && camera->signal) camera->signal->Notify();
       });

@@ -144,10 +144,16 @@ ImagePtr MakeImage(CameraState& camera, Stream& stream, std::shared_ptr<StreamBu
 
 // ---- image events ----
 
-bool UpdateImageEventRouting(CameraState& camera) {
+namespace {
+size_t ImageEventCount(CameraState& camera) {
   size_t count = 0;
   camera.events.ForEach<ImageEvent>([&](ImageEvent&) { ++count; });
-  const bool take = count > 0;
+  return count;
+}
+}  // namespace
+
+bool UpdateImageEventRouting(CameraState& camera) {
+  const bool take = ImageEventCount(camera) > 0;
   camera.imageEventsTake = take;
   for (const auto& stream : camera.streams) stream->SetEventsTakeBuffers(take);
   if (take && camera.signal) camera.signal->Notify();
@@ -161,6 +167,12 @@ void DispatchImages(CameraState& camera, const AcquisitionSignal& signal) {
   for (size_t i = 0; i < camera.deviceStreams && i < camera.streams.size(); ++i) {
     const std::shared_ptr<Stream> stream = camera.streams[i];
     while (!signal.stop && camera.imageEventsTake) {
+      // Every image event was destroyed since the last image: the waiting
+      // images stay for GetNextImage.
+      if (ImageEventCount(camera) == 0) {
+        UpdateImageEventRouting(camera);
+        return;
+      }
       std::shared_ptr<StreamBuffer> buffer = stream->TryNext();
       if (!buffer) break;
       ImagePtr image = MakeImage(camera, *stream, std::move(buffer));
@@ -175,7 +187,8 @@ void DispatchImages(CameraState& camera, const AcquisitionSignal& signal) {
           Log(LOG_LEVEL_ERROR, "[Camera] camera " + camera.Name() + ": an image event failed");
         }
       });
-      // Every image event was destroyed since: images go to GetNextImage again.
+      // The last image event was destroyed during this image: images go to
+      // GetNextImage again.
       if (delivered == 0) UpdateImageEventRouting(camera);
     }
   }

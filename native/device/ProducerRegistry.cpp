@@ -4,6 +4,9 @@
 
 #include "device/NativeLog.h"
 #include "producers/virtual/VirtualProducer.h"
+#ifdef KESTRAVON_WITH_ARAVIS_PRODUCER
+#include "producers/aravis/AravisProducer.h"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +29,9 @@ Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* r = new Registry;
     r->factories["virtual"] = &Virtual::MakeProducer;
+#ifdef KESTRAVON_WITH_ARAVIS_PRODUCER
+    r->factories["aravis"] = &Aravis::MakeProducer;
+#endif
     return r;
   }();
   return *registry;
@@ -87,6 +93,11 @@ ProducerHandle::ProducerHandle(std::string name, std::unique_ptr<Producers::IPro
     : name_(std::move(name)), producer_(std::move(producer)) {}
 
 ProducerHandle::~ProducerHandle() { Shutdown(); }
+
+bool ProducerHandle::IsRunning() {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return producer_ != nullptr;
+}
 
 void ProducerHandle::Listen(std::unique_ptr<Producers::IProducerListener> listener) {
   std::shared_lock<std::shared_mutex> lock(mutex_);

@@ -37,6 +37,9 @@ class ProducerHandle {
     }
   }
 
+  // False once the producer has been shut down.
+  bool IsRunning();
+
   // Hands the producer a listener (kept until shutdown).
   void Listen(std::unique_ptr<Producers::IProducerListener> listener);
   // Clears the listener, then stops the producer. Clearing waits for a

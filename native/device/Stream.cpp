@@ -167,8 +167,12 @@ WaitEnd Stream::Next(uint64_t timeoutMs, std::shared_ptr<StreamBuffer>& buffer) 
 }
 
 void Stream::SetEventsTakeBuffers(bool take) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  eventsTake_ = take;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    eventsTake_ = take;
+  }
+  // A waiting Next may take the buffers the events leave.
+  if (!take) filled_.notify_all();
 }
 
 std::shared_ptr<StreamBuffer> Stream::TryNext() {

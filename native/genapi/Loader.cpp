@@ -64,11 +64,12 @@ Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(opti
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
   if (lineStarts_.empty()) {
+    lineStarts_.reserve(1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
     lineStarts_.push_back(0);
     for (size_t at = buffer_.find('\n'); at != std::string::npos; at = buffer_.find('\n', at + 1))
-      lineStarts_.push_back(at + 1);
+      lineStarts_.push_back(static_cast<uint32_t>(at + 1));
   }
-  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset));
+  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<uint64_t>(offset));
   return static_cast<size_t>(after - lineStarts_.begin());
 }
 
@@ -184,14 +185,16 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   ReadDeviceInformation(root);
   CreateNodes(root);
   for (const PlanItem& item : plan_) ConfigureNode(item);
+  // The tree has served (nodes keep copies of what they read); what follows
+  // needs only the places of the elements.
+  std::vector<PlanItem>().swap(plan_);
+  std::deque<std::string>().swap(joined_);
+  currentChild_ = {};
+  document_.DropTree();
   for (auto& node : map_.nodes_) FinishNode(node.get());
   // Inline nodes made while configuring finish too; Finish may make none.
   for (size_t i = 0; i < map_.hidden_.size(); ++i) FinishNode(map_.hidden_[i].get());
   current_ = nullptr;
-  // The tree has served; what follows needs only the places of the elements.
-  std::vector<PlanItem>().swap(plan_);
-  currentChild_ = {};
-  document_.DropTree();
   BuildGraph();
   RefuseCycles();
   SpreadFaults();

@@ -134,7 +134,8 @@ class Loader {
   LoadContext context_;
   LoadDeviationList_t deviations_;
   size_t unlisted_ = 0;
-  mutable std::vector<size_t> lineStarts_;  // offsets of the lines of buffer_, made on first use
+  // Offsets of the lines of buffer_ (at most 64 MiB), made on first use.
+  mutable std::vector<uint32_t> lineStarts_;
   // The tree, dropped once every node is configured; its bytes (the caller's,
   // or their conversion) stay for messages.
   XmlDocument document_;

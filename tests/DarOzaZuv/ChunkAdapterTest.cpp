@@ -145,10 +145,24 @@ TEST_F(ChunkAdapters, TheNativeSideReachesAnApplicationAdapter) {
     throw KestravonException(Kestravon::Exception(1, "x", "f", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
   const Case cases[] = {
-      {"check, object-layer exception", ioFailure, true, Kestravon::KESTRAVON_ERR_IO, "Kestravon: io [-1010]", 36},
-      {"attach, object-layer exception", ioFailure, false, Kestravon::KESTRAVON_ERR_IO, "Kestravon: io [-1010]", 47},
-      {"attach, anything else", [] { throw std::runtime_error("x"); }, false, Kestravon::KESTRAVON_ERR_ERROR,
-       "Unknown error in managed code", 47},
+      {.what = "check, object-layer exception",
+       .fail = ioFailure,
+       .check = true,
+       .code = Kestravon::KESTRAVON_ERR_IO,
+       .message = "Kestravon: io [-1010]",
+       .line = 36},
+      {.what = "attach, object-layer exception",
+       .fail = ioFailure,
+       .check = false,
+       .code = Kestravon::KESTRAVON_ERR_IO,
+       .message = "Kestravon: io [-1010]",
+       .line = 47},
+      {.what = "attach, anything else",
+       .fail = [] { throw std::runtime_error("x"); },
+       .check = false,
+       .code = Kestravon::KESTRAVON_ERR_ERROR,
+       .message = "Unknown error in managed code",
+       .line = 47},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -60,12 +60,28 @@ TEST_F(Enumerations, WritesCheckThatBothFormsNameOneEntry) {
     bool verify;
   };
   const Case cases[] = {
-      {"name and matching number", EnumValue("On", 1), "SetIntValue", "1", true},
-      {"number only", EnumValue(int64_t{1}), "SetIntValue", "1", true},
-      {"name only", EnumValue("On"), "FromString", "On", true},
-      {"name and another entry's number", EnumValue("On", 0), nullptr, "", false},
-      {"name of no entry and a number", EnumValue("Standby", 1), nullptr, "", false},
-      {"neither form", EnumValue(), nullptr, "", false},
+      {.what = "name and matching number",
+       .value = EnumValue("On", 1),
+       .operation = "SetIntValue",
+       .written = "1",
+       .verify = true},
+      {.what = "number only",
+       .value = EnumValue(int64_t{1}),
+       .operation = "SetIntValue",
+       .written = "1",
+       .verify = true},
+      {.what = "name only", .value = EnumValue("On"), .operation = "FromString", .written = "On", .verify = true},
+      {.what = "name and another entry's number",
+       .value = EnumValue("On", 0),
+       .operation = nullptr,
+       .written = "",
+       .verify = false},
+      {.what = "name of no entry and a number",
+       .value = EnumValue("Standby", 1),
+       .operation = nullptr,
+       .written = "",
+       .verify = false},
+      {.what = "neither form", .value = EnumValue(), .operation = nullptr, .written = "", .verify = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -109,9 +109,24 @@ TEST_F(Ports, PortErrorsReachTheNodeOperationThroughTheNativeSide) {
     throw KestravonException(Kestravon::Exception(1, "x", "f", "d", "t", "io", Kestravon::KESTRAVON_ERR_IO));
   };
   const Case cases[] = {
-      {"read, object-layer exception", ioFailure, false, -1010, "Kestravon: io [-1010]", 78},
-      {"write, object-layer exception", ioFailure, true, -1010, "Kestravon: io [-1010]", 89},
-      {"read, anything else", [] { throw std::runtime_error("x"); }, false, -1001, "Unknown error in managed code", 78},
+      {.what = "read, object-layer exception",
+       .fail = ioFailure,
+       .write = false,
+       .code = -1010,
+       .nativeMessage = "Kestravon: io [-1010]",
+       .line = 78},
+      {.what = "write, object-layer exception",
+       .fail = ioFailure,
+       .write = true,
+       .code = -1010,
+       .nativeMessage = "Kestravon: io [-1010]",
+       .line = 89},
+      {.what = "read, anything else",
+       .fail = [] { throw std::runtime_error("x"); },
+       .write = false,
+       .code = -1001,
+       .nativeMessage = "Unknown error in managed code",
+       .line = 78},
   };
   const auto port = std::make_shared<PointerPort>();
   map->Connect(port);

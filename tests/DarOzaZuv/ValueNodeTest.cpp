@@ -31,22 +31,118 @@ TEST_F(ValueNodes, VerifyFlagsReachTheNativeNodeAsEachClassDecides) {
   const auto c = Get<Command>("Cmd");
   const auto r = Get<IntReg>("IntReg");
   const Case cases[] = {
-      {"integer read, VerifyRead set", &integer, true, true, [&] { i->Value(); }, "GetValue", true},
-      {"integer read, default", &integer, false, true, [&] { i->Value(); }, "GetValue", false},
-      {"integer write, VerifyWrite clear", &integer, false, false, [&] { i->Value(3); }, "SetValue", false},
-      {"integer write, default", &integer, false, true, [&] { i->Value(3); }, "SetValue", true},
-      {"integer text out ignores VerifyRead", &integer, true, true, [&] { i->ToString(); }, "ToString", false},
-      {"integer text in ignores VerifyWrite", &integer, false, false, [&] { i->FromString("4"); }, "FromString", true},
-      {"float read", &floating, true, true, [&] { f->Value(); }, "GetValue", true},
-      {"float write", &floating, false, false, [&] { f->Value(1.5); }, "SetValue", false},
-      {"float text in", &floating, false, false, [&] { f->FromString("2"); }, "FromString", true},
-      {"boolean read ignores VerifyRead", &boolean, true, true, [&] { b->Value(); }, "GetValue", false},
-      {"boolean write ignores VerifyWrite", &boolean, false, false, [&] { b->Value(true); }, "SetValue", true},
-      {"string read", &text, true, true, [&] { s->Value(); }, "GetValue", true},
-      {"string write", &text, false, false, [&] { s->Value("x"); }, "SetValue", false},
-      {"command always verifies", &command, false, false, [&] { c->Execute(); }, "Execute", true},
-      {"integer register read", &intReg, true, true, [&] { r->Value(); }, "GetValue", true},
-      {"integer register write", &intReg, false, false, [&] { r->Value(9); }, "SetValue", false},
+      {.what = "integer read, VerifyRead set",
+       .native = &integer,
+       .verifyRead = true,
+       .verifyWrite = true,
+       .act = [&] { i->Value(); },
+       .operation = "GetValue",
+       .verify = true},
+      {.what = "integer read, default",
+       .native = &integer,
+       .verifyRead = false,
+       .verifyWrite = true,
+       .act = [&] { i->Value(); },
+       .operation = "GetValue",
+       .verify = false},
+      {.what = "integer write, VerifyWrite clear",
+       .native = &integer,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { i->Value(3); },
+       .operation = "SetValue",
+       .verify = false},
+      {.what = "integer write, default",
+       .native = &integer,
+       .verifyRead = false,
+       .verifyWrite = true,
+       .act = [&] { i->Value(3); },
+       .operation = "SetValue",
+       .verify = true},
+      {.what = "integer text out ignores VerifyRead",
+       .native = &integer,
+       .verifyRead = true,
+       .verifyWrite = true,
+       .act = [&] { i->ToString(); },
+       .operation = "ToString",
+       .verify = false},
+      {.what = "integer text in ignores VerifyWrite",
+       .native = &integer,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { i->FromString("4"); },
+       .operation = "FromString",
+       .verify = true},
+      {.what = "float read",
+       .native = &floating,
+       .verifyRead = true,
+       .verifyWrite = true,
+       .act = [&] { f->Value(); },
+       .operation = "GetValue",
+       .verify = true},
+      {.what = "float write",
+       .native = &floating,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { f->Value(1.5); },
+       .operation = "SetValue",
+       .verify = false},
+      {.what = "float text in",
+       .native = &floating,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { f->FromString("2"); },
+       .operation = "FromString",
+       .verify = true},
+      {.what = "boolean read ignores VerifyRead",
+       .native = &boolean,
+       .verifyRead = true,
+       .verifyWrite = true,
+       .act = [&] { b->Value(); },
+       .operation = "GetValue",
+       .verify = false},
+      {.what = "boolean write ignores VerifyWrite",
+       .native = &boolean,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { b->Value(true); },
+       .operation = "SetValue",
+       .verify = true},
+      {.what = "string read",
+       .native = &text,
+       .verifyRead = true,
+       .verifyWrite = true,
+       .act = [&] { s->Value(); },
+       .operation = "GetValue",
+       .verify = true},
+      {.what = "string write",
+       .native = &text,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { s->Value("x"); },
+       .operation = "SetValue",
+       .verify = false},
+      {.what = "command always verifies",
+       .native = &command,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { c->Execute(); },
+       .operation = "Execute",
+       .verify = true},
+      {.what = "integer register read",
+       .native = &intReg,
+       .verifyRead = true,
+       .verifyWrite = true,
+       .act = [&] { r->Value(); },
+       .operation = "GetValue",
+       .verify = true},
+      {.what = "integer register write",
+       .native = &intReg,
+       .verifyRead = false,
+       .verifyWrite = false,
+       .act = [&] { r->Value(9); },
+       .operation = "SetValue",
+       .verify = false},
   };
   const std::shared_ptr<Node> wrappers[] = {i, f, b, s, c, r};
   for (const Case& test : cases) {
@@ -85,86 +181,142 @@ TEST_F(ValueNodes, TextConversionPerClass) {
     std::string read;
   };
   const Case cases[] = {
-      {"boolean integer, 5",
-       [&] {
-         flag.value = 5;
-         return flagNode->ToString();
-       },
-       &flag, nullptr, "", "True"},
-      {"boolean integer, 0",
-       [&] {
-         flag.value = 0;
-         return flagNode->ToString();
-       },
-       &flag, nullptr, "", "False"},
-      {"boolean integer from TRUE",
-       [&] {
-         flagNode->FromString("TRUE");
-         return std::string();
-       },
-       &flag, "SetValue", "1", ""},
-      {"boolean integer from ' false '",
-       [&] {
-         flagNode->FromString(" false ");
-         return std::string();
-       },
-       &flag, "SetValue", "0", ""},
-      {"plain integer uses native text", [&] { return Get<Integer>("Number")->ToString(); }, &number, nullptr, "",
-       "0x2A"},
-      {"plain integer from text",
-       [&] {
-         Get<Integer>("Number")->FromString("17");
-         return std::string();
-       },
-       &number, "FromString", "17", ""},
-      {"boolean node true",
-       [&] {
-         boolean.value = true;
-         return Get<BoolNode>("Bool")->ToString();
-       },
-       &boolean, nullptr, "", "True"},
-      {"boolean node from False",
-       [&] {
-         Get<BoolNode>("Bool")->FromString("False");
-         return std::string();
-       },
-       &boolean, "SetValue", "0", ""},
-      {"command from true",
-       [&] {
-         Get<Command>("Cmd")->FromString("true");
-         return std::string();
-       },
-       &command, "FromString", "1", ""},
-      {"command from false",
-       [&] {
-         Get<Command>("Cmd")->FromString("False");
-         return std::string();
-       },
-       &command, "FromString", "0", ""},
-      {"command text 3",
-       [&] {
-         command.text = " 3";
-         return Get<Command>("Cmd")->ToString();
-       },
-       &command, nullptr, "", "True"},
-      {"command text 0",
-       [&] {
-         command.text = "0";
-         return Get<Command>("Cmd")->ToString();
-       },
-       &command, nullptr, "", "False"},
-      {"string reads its value",
-       [&] {
-         text.value = "abc";
-         return Get<StringNode>("Text")->ToString();
-       },
-       &text, nullptr, "", "abc"},
-      {"string writes its value",
-       [&] {
-         Get<StringNode>("Text")->FromString("xyz");
-         return std::string();
-       },
-       &text, "SetValue", "xyz", ""},
+      {.what = "boolean integer, 5",
+       .act =
+           [&] {
+             flag.value = 5;
+             return flagNode->ToString();
+           },
+       .native = &flag,
+       .operation = nullptr,
+       .written = "",
+       .read = "True"},
+      {.what = "boolean integer, 0",
+       .act =
+           [&] {
+             flag.value = 0;
+             return flagNode->ToString();
+           },
+       .native = &flag,
+       .operation = nullptr,
+       .written = "",
+       .read = "False"},
+      {.what = "boolean integer from TRUE",
+       .act =
+           [&] {
+             flagNode->FromString("TRUE");
+             return std::string();
+           },
+       .native = &flag,
+       .operation = "SetValue",
+       .written = "1",
+       .read = ""},
+      {.what = "boolean integer from ' false '",
+       .act =
+           [&] {
+             flagNode->FromString(" false ");
+             return std::string();
+           },
+       .native = &flag,
+       .operation = "SetValue",
+       .written = "0",
+       .read = ""},
+      {.what = "plain integer uses native text",
+       .act = [&] { return Get<Integer>("Number")->ToString(); },
+       .native = &number,
+       .operation = nullptr,
+       .written = "",
+       .read = "0x2A"},
+      {.what = "plain integer from text",
+       .act =
+           [&] {
+             Get<Integer>("Number")->FromString("17");
+             return std::string();
+           },
+       .native = &number,
+       .operation = "FromString",
+       .written = "17",
+       .read = ""},
+      {.what = "boolean node true",
+       .act =
+           [&] {
+             boolean.value = true;
+             return Get<BoolNode>("Bool")->ToString();
+           },
+       .native = &boolean,
+       .operation = nullptr,
+       .written = "",
+       .read = "True"},
+      {.what = "boolean node from False",
+       .act =
+           [&] {
+             Get<BoolNode>("Bool")->FromString("False");
+             return std::string();
+           },
+       .native = &boolean,
+       .operation = "SetValue",
+       .written = "0",
+       .read = ""},
+      {.what = "command from true",
+       .act =
+           [&] {
+             Get<Command>("Cmd")->FromString("true");
+             return std::string();
+           },
+       .native = &command,
+       .operation = "FromString",
+       .written = "1",
+       .read = ""},
+      {.what = "command from false",
+       .act =
+           [&] {
+             Get<Command>("Cmd")->FromString("False");
+             return std::string();
+           },
+       .native = &command,
+       .operation = "FromString",
+       .written = "0",
+       .read = ""},
+      {.what = "command text 3",
+       .act =
+           [&] {
+             command.text = " 3";
+             return Get<Command>("Cmd")->ToString();
+           },
+       .native = &command,
+       .operation = nullptr,
+       .written = "",
+       .read = "True"},
+      {.what = "command text 0",
+       .act =
+           [&] {
+             command.text = "0";
+             return Get<Command>("Cmd")->ToString();
+           },
+       .native = &command,
+       .operation = nullptr,
+       .written = "",
+       .read = "False"},
+      {.what = "string reads its value",
+       .act =
+           [&] {
+             text.value = "abc";
+             return Get<StringNode>("Text")->ToString();
+           },
+       .native = &text,
+       .operation = nullptr,
+       .written = "",
+       .read = "abc"},
+      {.what = "string writes its value",
+       .act =
+           [&] {
+             Get<StringNode>("Text")->FromString("xyz");
+             return std::string();
+           },
+       .native = &text,
+       .operation = "SetValue",
+       .written = "xyz",
+       .read = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

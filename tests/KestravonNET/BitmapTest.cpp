@@ -24,11 +24,36 @@ TEST(DrawingBitmap, RefusesWhatCannotDescribeItsMemory) {
     void* scan0;
   };
   const Case refused[] = {
-      {"no columns", 0, 2, 8, Drawing::PixelFormat::Format8bppIndexed, memory.data()},
-      {"no rows", 2, 0, 8, Drawing::PixelFormat::Format8bppIndexed, memory.data()},
-      {"no memory", 2, 2, 8, Drawing::PixelFormat::Format8bppIndexed, nullptr},
-      {"stride shorter than a row", 3, 2, 8, Drawing::PixelFormat::Format24bppRgb, memory.data()},
-      {"unknown layout", 2, 2, 8, static_cast<Drawing::PixelFormat>(7), memory.data()},
+      {.name = "no columns",
+       .width = 0,
+       .height = 2,
+       .stride = 8,
+       .format = Drawing::PixelFormat::Format8bppIndexed,
+       .scan0 = memory.data()},
+      {.name = "no rows",
+       .width = 2,
+       .height = 0,
+       .stride = 8,
+       .format = Drawing::PixelFormat::Format8bppIndexed,
+       .scan0 = memory.data()},
+      {.name = "no memory",
+       .width = 2,
+       .height = 2,
+       .stride = 8,
+       .format = Drawing::PixelFormat::Format8bppIndexed,
+       .scan0 = nullptr},
+      {.name = "stride shorter than a row",
+       .width = 3,
+       .height = 2,
+       .stride = 8,
+       .format = Drawing::PixelFormat::Format24bppRgb,
+       .scan0 = memory.data()},
+      {.name = "unknown layout",
+       .width = 2,
+       .height = 2,
+       .stride = 8,
+       .format = static_cast<Drawing::PixelFormat>(7),
+       .scan0 = memory.data()},
   };
   for (const Case& c : refused)
     EXPECT_THROW(Bitmap(c.width, c.height, c.stride, c.format, c.scan0), Runtime::ArgumentException) << c.name;
@@ -104,6 +129,12 @@ TEST(MediaBitmaps, BitmapSourceKeepsACopyAndCopiesItOut) {
        [&] { Media::BitmapSource::Create(2, 2, 96, 96, Media::PixelFormats::Bgr24, pixels.data(), 8, 5); }},
       {"no buffer", [&] { Media::BitmapSource::Create(1, 1, 96, 96, Media::PixelFormats::Gray8, nullptr, 1, 1); }},
       {"no rows", [&] { Media::BitmapSource::Create(1, 0, 96, 96, Media::PixelFormats::Gray8, pixels.data(), 8, 1); }},
+      {"a row past 2^31 bytes",
+       [&] {
+         Media::BitmapSource::Create(1 << 29, 1, 96, 96, Media::PixelFormats::Bgr32, pixels.data(), INT32_MAX,
+                                     INT32_MAX);
+       }},
+      {"a back buffer row past 2^31 bytes", [] { WriteableBitmap(1 << 29, 1, 96, 96, Media::PixelFormats::Bgr32); }},
       {"array short of the last row",
        [&] {
          std::vector<uint8_t> small(7);

@@ -61,12 +61,16 @@ TEST(ManagedImageStatistics, TheHistogramCopyTakesNCountsAndNeverResizes) {
     size_t written;  // entries overwritten from the start
   };
   const Case cases[] = {
-      {"longer array", StatisticsChannel::Grey, 300, false, 256},
-      {"exact array", StatisticsChannel::Grey, 256, false, 256},
-      {"shorter array", StatisticsChannel::Grey, 100, true, 100},
-      {"empty array", StatisticsChannel::Grey, 0, true, 0},
-      {"channel without values", StatisticsChannel::Red, 5, false, 0},
-      {"channel without values, empty array", StatisticsChannel::Blue, 0, false, 0},
+      {.name = "longer array", .channel = StatisticsChannel::Grey, .size = 300, .overruns = false, .written = 256},
+      {.name = "exact array", .channel = StatisticsChannel::Grey, .size = 256, .overruns = false, .written = 256},
+      {.name = "shorter array", .channel = StatisticsChannel::Grey, .size = 100, .overruns = true, .written = 100},
+      {.name = "empty array", .channel = StatisticsChannel::Grey, .size = 0, .overruns = true, .written = 0},
+      {.name = "channel without values", .channel = StatisticsChannel::Red, .size = 5, .overruns = false, .written = 0},
+      {.name = "channel without values, empty array",
+       .channel = StatisticsChannel::Blue,
+       .size = 0,
+       .overruns = false,
+       .written = 0},
   };
   for (const Case& k : cases) {
     std::vector<int32_t> histogram(k.size, -7);

@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -403,38 +406,75 @@ TEST_F(SystemLogging, RegistrationNeedsTheSystemHandle) {
 }
 
 TEST_F(SystemLogging, SubscribersComeAndGoWhileAnotherThreadLogs) {
-  // Records of both sources on one thread while another registers
+  // Records of both sources on one thread while this one registers
   // subscribers, disposes some of them while still registered, unregisters
-  // and drops them: no record may reach a subscriber that is gone.
+  // and drops them: once a subscriber is unregistered, no record that the
+  // logging thread starts afterwards reaches it.
   struct Steady : ManagedLoggingEvent {
     void OnLogEvent(std::shared_ptr<ManagedLoggingEventData> loggingEvent) override {
-      (loggingEvent->Logger() == "KestravonNET" ? binding : native) = true;
+      ++(loggingEvent->Logger() == "KestravonNET" ? binding : native);
     }
-    std::atomic<bool> binding{false}, native{false};
+    std::atomic<int> binding{0}, native{0};
   };
+  // Counts outside the subscriber, which is dropped while the logging goes on.
   struct Transient : ManagedLoggingEvent {
-    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData>) override { ++records; }
-    std::atomic<int> records{0};
+    explicit Transient(std::shared_ptr<std::atomic<int>> count) : records(std::move(count)) {}
+    void OnLogEvent(std::shared_ptr<ManagedLoggingEventData>) override { ++*records; }
+    std::shared_ptr<std::atomic<int>> records;
   };
   auto steady = std::make_shared<Steady>();
   system_.SetLoggingEventPriorityLevel(Level::LOG_LEVEL_DEBUG);
   system_.RegisterLoggingEvent(steady);
-  std::atomic<bool> done{false};
+
+  // The logging thread counts its rounds (one record of each source per round).
+  std::mutex mutex;
+  std::condition_variable roundDone;
+  int rounds = 0;
+  bool done = false;
   std::thread logging([&] {
-    while (!done) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (done) return;
+      }
       NativeRecord();
       ManagedLogger::Instance().log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "binding");
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++rounds;
+      }
+      roundDone.notify_all();
     }
   });
+  // Waits, for a minute at most, until the logging thread has finished `count` more rounds.
+  auto awaitRounds = [&](int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    const int target = rounds + count;
+    return roundDone.wait_for(lock, std::chrono::minutes(1), [&] { return rounds >= target; });
+  };
+
+  std::vector<std::shared_ptr<std::atomic<int>>> counts;
   for (int i = 0; i < 300; ++i) {
-    auto transient = std::make_shared<Transient>();
+    counts.push_back(std::make_shared<std::atomic<int>>(0));
+    auto transient = std::make_shared<Transient>(counts.back());
     system_.RegisterLoggingEvent(transient);
     if (i % 2 == 0) transient->Dispose();
     system_.UnregisterLoggingEvent(transient);
   }
-  // The churn may end before the logging thread gets going: wait until both
-  // sources have reached the steady subscriber.
-  while (!steady->binding || !steady->native) std::this_thread::yield();
-  done = true;
+  // A round under way at the last unregistration may still deliver what it
+  // took before; two more rounds start after it.
+  ASSERT_TRUE(awaitRounds(2)) << "the logging thread stalled";
+  std::vector<int> before;
+  for (const auto& count : counts) before.push_back(*count);
+  const int nativeBefore = steady->native, bindingBefore = steady->binding;
+  const bool logged = awaitRounds(2);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
   logging.join();
+  ASSERT_TRUE(logged) << "the logging thread stalled";
+  EXPECT_GT(steady->native, nativeBefore) << "records of both sources went on";
+  EXPECT_GT(steady->binding, bindingBefore);
+  for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(before[i], *counts[i]) << "subscriber " << i << " is gone";
 }

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace KestravonNET;
@@ -126,9 +128,13 @@ const std::vector<RecordCase>& RecordCases() {
 }  // namespace
 
 TEST(OptionRecords, HaveTheNativeSizes) {
-  const size_t sizes[] = {72, 68, 68, 68, 72, 68, 68, 1028, 1032, 1040};
-  ASSERT_EQ(std::size(sizes), RecordCases().size());
-  for (size_t i = 0; i < std::size(sizes); ++i) EXPECT_EQ(sizes[i], RecordCases()[i].size) << RecordCases()[i].name;
+  const std::map<std::string, size_t> sizes = {{"PNG", 72},    {"PPM", 68},       {"PGM", 68}, {"TIFF", 68},
+                                               {"JPEG", 72},   {"JPEG 2000", 68}, {"BMP", 68}, {"AVI", 1028},
+                                               {"MJPG", 1032}, {"H.264", 1040}};
+  for (const RecordCase& c : RecordCases()) {
+    ASSERT_TRUE(sizes.contains(c.name)) << c.name;
+    EXPECT_EQ(sizes.at(c.name), c.size) << c.name;
+  }
 }
 
 TEST(OptionRecords, ASaveRecordHoldsExactlyTheOptionsValuesAndZeroElsewhere) {

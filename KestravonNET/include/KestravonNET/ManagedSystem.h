@@ -31,12 +31,26 @@ class KESTRAVONNET_API ManagedSystem : public IManagedSystem, public Runtime::ID
   ManagedSystem(const ManagedSystem&) = delete;
   ManagedSystem& operator=(const ManagedSystem&) = delete;
 
+  // Enumeration. Every call makes new objects, which the caller owns; the
+  // objects of earlier calls are left as they are. GetInterfaces holds the
+  // interface-list lock throughout (and logs "Entering GetInterfaces()" and
+  // "Leaving GetInterfaces()" at debug level); GetCameras holds the
+  // camera-list lock throughout, so the order is always camera-list lock,
+  // then interface-list lock; both locks are re-entrant. A native failure
+  // arrives as KestravonException with the native code; any other error
+  // inside (a wrapper constructor's, a nested KestravonException, the null
+  // reference after Dispose) as a KestravonException with its message and
+  // KESTRAVON_ERR_ERROR. Without arguments the update flags are true.
   InterfaceList GetInterfaces(bool updateInterface) override;
   InterfaceList GetInterfaces() override;
+  // The cameras of each interface in turn; the interfaces asked are disposed.
   CameraList GetCameras(bool updateInterfaces, bool updateCameras) override;
   CameraList GetCameras() override;
+  // Asks every interface (also after one answered true); true if any list
+  // changed. No camera-list lock; failures are not translated here.
   bool UpdateCameras(bool updateInterfaces) override;
   bool UpdateCameras() override;
+  // Disposes each element, skipping nulls; works after Dispose.
   void DisposeInterfaces(const InterfaceList& interfaceList) override;
 
   // Logging subscribers receive the object layer's records whose level is at
@@ -56,6 +70,10 @@ class KESTRAVONNET_API ManagedSystem : public IManagedSystem, public Runtime::ID
   // The object layer's threshold; works after Dispose.
   ManagedLoggingLevel GetLoggingEventPriorityLevel();
 
+  // Arrival and removal events on every current interface: the registration
+  // stays with the native interfaces (an interface that shows up later is
+  // not covered). A disposed event is refused with ObjectDisposedException
+  // before the enumeration; the loop stops at the first failure.
   void RegisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt);
   void UnregisterInterfaceEvent(const std::shared_ptr<ManagedEvent>& evt);
 

@@ -41,7 +41,9 @@ void Scratch::Reserve(const Program& program) {
 
 void Scratch::Allocate() {
   if (reserved_ == capacity_) return;
-  storage_ = std::make_unique<std::byte[]>(reserved_ * sizeof(int64_t));
+  // Not zeroed: a value stack is written before it is read, and untouched
+  // pages cost no memory.
+  storage_ = std::make_unique_for_overwrite<std::byte[]>(reserved_ * sizeof(int64_t));
   capacity_ = reserved_;
   top_ = 0;
 }

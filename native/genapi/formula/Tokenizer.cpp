@@ -1,5 +1,9 @@
 #include "genapi/formula/Tokenizer.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace Kestravon::GenApi::Formula {
@@ -17,6 +21,26 @@ constexpr std::string_view kSpellings[] = {
 #define KESTRAVON_FORMULA_SPELLING(spelling, name, form) spelling,
 #include "genapi/formula/Operators.def"
 };
+
+// For each first character, the spellings that start with it, longest first
+// (indices into kSpellings; kNoSpelling ends a list).
+constexpr uint8_t kNoSpelling = 0xFF;
+constexpr size_t kMaxSameStart = 8;
+constexpr auto kByFirst = [] {
+  std::array<std::array<uint8_t, kMaxSameStart>, 128> table{};
+  for (auto& list : table) list.fill(kNoSpelling);
+  for (size_t longest = 3; longest >= 1; --longest)
+    for (size_t i = 0; i < std::size(kSpellings); ++i) {
+      const std::string_view spelling = kSpellings[i];
+      if (spelling.size() != longest || static_cast<unsigned char>(spelling[0]) >= 128) continue;
+      auto& list = table[static_cast<unsigned char>(spelling[0])];
+      size_t at = 0;
+      while (list[at] != kNoSpelling) ++at;
+      list[at] = static_cast<uint8_t>(i);
+    }
+  return table;
+}();
+static_assert(std::size(kSpellings) < kNoSpelling);
 
 }  // namespace
 
@@ -108,8 +132,15 @@ Token Tokenizer::Operator() {
   const size_t begin = pos_;
   const std::string_view rest = text_.substr(pos_);
   size_t longest = 0;
-  for (std::string_view spelling : kSpellings)
-    if (spelling.size() > longest && StartsWith(rest, spelling)) longest = spelling.size();
+  const auto first = static_cast<unsigned char>(rest[0]);
+  if (first < 128)
+    for (const uint8_t i : kByFirst[first]) {
+      if (i == kNoSpelling) break;
+      if (StartsWith(rest, kSpellings[i])) {
+        longest = kSpellings[i].size();
+        break;
+      }
+    }
   if (longest == 0) return ++pos_, Make(TokenKind::Invalid, begin, "unexpected character");
   pos_ += longest;
   return Make(TokenKind::Operator, begin);

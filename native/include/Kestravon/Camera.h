@@ -65,7 +65,9 @@ class KESTRAVON_API CameraBase {
   // The device's own node map; KESTRAVON_ERR_NOT_INITIALIZED before Init.
   GenApi::INodeMap& GetNodeMap() const;
   // The transport-layer device and stream (index 0) node maps, available
-  // from the camera's first enumeration on.
+  // from the camera's first enumeration on until its system shuts down
+  // (KESTRAVON_ERR_NOT_AVAILABLE from then on; maps handed out earlier stay
+  // valid objects while the camera object lives).
   GenApi::INodeMap& GetTLDeviceNodeMap() const;
   GenApi::INodeMap& GetTLStreamNodeMap() const;
   // RW when the device may be written (or is open for writing), RO when it

@@ -70,6 +70,16 @@ TEST_F(FakeCameras, TransportLayerFeaturesTakeTheProducersProperties) {
   EXPECT_EQ("192.168.1.20", NodeOf<IInteger>(iface_->GetTLNodeMap(), "GevDeviceIPAddress").ToString());
 }
 
+TEST_F(FakeCameras, TransportLayerNodeMapsAreRefusedOnceTheSystemHasShutDown) {
+  GenApi::INodeMap& before = camera_->GetTLDeviceNodeMap();
+  iface_ = nullptr;
+  system_ = nullptr;
+  ASSERT_EQ(1, fake_->shutdowns);
+  EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE, CodeOf([&] { camera_->GetTLDeviceNodeMap(); }));
+  EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE, CodeOf([&] { camera_->GetTLStreamNodeMap(); }));
+  EXPECT_EQ("if0-dev0", NodeOf<IString>(before, "DeviceID").GetValue()) << "a map handed out earlier stays usable";
+}
+
 TEST_F(FakeCameras, InitOpensTheDeviceAndConnectsItsNodeMap) {
   EXPECT_EQ(KESTRAVON_ERR_NOT_INITIALIZED, CodeOf([&] { camera_->GetNodeMap(); }));
   camera_->Init();
@@ -373,6 +383,18 @@ TEST_F(FakeCameras, ImageEventsTakeImagesOnTheAcquisitionThread) {
               Arrivals wrongKind;
               camera_->RegisterEvent(wrongKind);
             }));
+}
+
+TEST_F(FakeCameras, ImagesGoBackToGetNextImageOnceTheLastImageEventIsDestroyed) {
+  auto events = std::make_unique<Images>();
+  camera_->RegisterEvent(*events);
+  camera_->Init();
+  camera_->BeginAcquisition();
+  ASSERT_TRUE(Push(1));
+  ASSERT_TRUE(events->WaitFor(1));
+  events.reset();  // destroyed while registered, never unregistered
+  ASSERT_TRUE(Push(2));
+  EXPECT_EQ(2u, camera_->GetNextImage(30000)->GetFrameID()) << "the image after it is not lost";
 }
 
 TEST_F(FakeCameras, DeviceEventsArriveByNameAndFilter) {

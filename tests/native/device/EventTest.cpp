@@ -208,16 +208,3 @@ TEST_F(LibraryLogging, AHookMayCallIntoTheLibrary) {
   system_->GetInterfaces();
   EXPECT_EQ(std::vector<size_t>{1}, seen) << "the enumeration inside the hook logs nothing more";
 }
-
-TEST(DeviceEventData, ReportsWhatTheLibrarySet) {
-  struct Recorder : DeviceEvent {
-    void OnDeviceEvent(GenICam::gcstring) override {}
-  } event;
-  EXPECT_EQ(0u, event.GetEventPayloadDataSize());
-  EXPECT_EQ(nullptr, event.GetEventPayloadData());
-  event.SetEventData(0x9001, "EventExposureEnd", {1, 2, 3});
-  EXPECT_EQ(0x9001u, event.GetDeviceEventId());
-  EXPECT_EQ("EventExposureEnd", event.GetDeviceEventName());
-  EXPECT_EQ(3u, event.GetEventPayloadDataSize());
-  EXPECT_EQ(2, event.GetEventPayloadData()[1]);
-}

@@ -202,9 +202,10 @@ TEST(Conversion, UnsupportedPairsFailWithTheImageCode) {
 TEST(Conversion, EveryTablePairRunsWithEveryAlgorithm) {
   const PF destinations[] = {PF::Mono8, PF::Mono16, PF::RGB8,  PF::BGR8,   PF::RGBa8,
                              PF::BGRa8, PF::RGB16,  PF::BGR16, PF::RGBa16, PF::BGRa16};
-  const CPA algorithms[] = {CPA::DEFAULT,      CPA::NO_COLOR_PROCESSING, CPA::NEAREST_NEIGHBOR,
-                            CPA::EDGE_SENSING, CPA::HQ_LINEAR,           CPA::RIGOROUS,
-                            CPA::IPP,          CPA::DIRECTIONAL_FILTER,  CPA::WEIGHTED_DIRECTIONAL_FILTER};
+  const CPA algorithms[] = {
+#define KESTRAVON_COLOR_PROCESSING(name, number) CPA::name,
+#include <Kestravon/ImageEnums.def>
+  };
   int supportedSources = 0;
   for (int f = 0; f < static_cast<int>(PF::NUM_PIXELFORMAT); ++f) {
     const auto source = static_cast<PF>(f);

@@ -519,6 +519,35 @@ class ObjectLoggingEvent : public KestravonNET::ManagedLoggingEvent {
   int records = 0;
 };
 
+class ObjectImageEvent : public KestravonNET::ManagedImageEvent {};
+class ObjectDeviceEvent : public KestravonNET::ManagedDeviceEvent {};
+class ObjectInterfaceEvent : public KestravonNET::ManagedInterfaceEvent {};
+
+// Interfaces, cameras with their typed and transport-layer features, and events.
+void UseCameraObjects(KestravonNET::ManagedSystem& system) {
+  auto arrival = std::make_shared<ObjectInterfaceEvent>();
+  system.RegisterInterfaceEvent(arrival);
+  for (const auto& iface : system.GetInterfaces())
+    Require(iface->TLInterface() && iface->TLInterface()->InterfaceID(), "an interface and its features");
+  for (const std::shared_ptr<KestravonNET::IManagedCamera>& camera : system.GetCameras()) {
+    Require(camera->TLDevice()->DeviceID() && camera->TLStream()->StreamID(), "a camera's transport-layer features");
+    camera->Init();
+    auto images = std::make_shared<ObjectImageEvent>();
+    auto events = std::make_shared<ObjectDeviceEvent>();
+    camera->RegisterEvent(images);
+    camera->RegisterEvent(events, "EventExposureEnd");
+    Require(camera->GetNodeMap()->Count() > 0 && camera->GevSCPDirection() == nullptr, "a camera's typed features");
+    camera->UnregisterEvent(images);
+    camera->UnregisterEvent(events);
+    camera->DeInit();
+    camera->Dispose();
+  }
+  system.UnregisterInterfaceEvent(arrival);
+  Require(static_cast<int32_t>(KestravonNET::StreamTypeEnum::NUMSTREAMTYPE) == 11, "the transport-layer value sets");
+  KestravonNET::ManagedInterface unbound;
+  Require(unbound.GetNativeInterfacePtr() == nullptr, "an interface object without a handle");
+}
+
 void UseObjects() {
   auto system = std::make_shared<KestravonNET::ManagedSystem>();
   const std::shared_ptr<KestravonNET::IManagedSystem> managed = system;
@@ -530,6 +559,7 @@ void UseObjects() {
                                               KestravonNET::ManagedLogType::KESTRAVONNET, "package test");
   Require(logging->records == 1, "a log record reaches the subscriber");
   system->UnregisterLoggingEvent(logging);
+  UseCameraObjects(*system);
   system->Dispose();
 
   auto image = std::make_shared<KestravonNET::ManagedImage>(
