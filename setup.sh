@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   liblog4cpp5-dev
   libboost-filesystem-dev libboost-stacktrace-dev
-  libpugixml-dev
+  libpugixml-dev libcli11-dev
   zlib1g-dev libminizip-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libdeflate-dev
   libaravis-dev aravis-tools

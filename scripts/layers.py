@@ -73,7 +73,7 @@ ALLOWED = {
     "object-shared": {"runtime-public", "genapi-public", "object-public", "object-shared", "native-public"},
     "object-internal": {"runtime-public", "genapi-public", "object-public", "object-shared", "object-internal",
                         "native-public", "logging-public"},
-    "application": {"runtime-public", "genapi-public", "object-public"},
+    "application": {"runtime-public", "genapi-public", "object-public", "application"},
     "test": {"native-public", "native-testing", "logging-public", "runtime-public", "genapi-public",
              "object-public", "test"},
 }

@@ -240,7 +240,24 @@ void NodeMap::FillTable() {
 
 void NodeMap::Load(const std::function<void(native::NodeMap&)>& load) {
   auto loaded = std::make_unique<native::NodeMap>(kDefaultPortName);
-  NodeCall([&] { load(*loaded); });
+  loaded->SetStrictLoading(strictLoading_);
+  // The deviations are kept whether or not the load succeeds.
+  const auto keepDeviations = [&] {
+    native::LoadDeviationList_t found;
+    loaded->GetLoadDeviations(found);
+    loadDeviations_.clear();
+    for (const native::LoadDeviation& d : found) {
+      loadDeviations_.push_back(
+          LoadDeviation{ToManaged(d.NodeName), ToManaged(d.ElementName), d.Line, ToManaged(d.Message)});
+    }
+  };
+  try {
+    NodeCall([&] { load(*loaded); });
+  } catch (...) {
+    keepDeviations();
+    throw;
+  }
+  keepDeviations();
   native::NodeMap* raw = loaded.get();
   ChangeHandle(static_cast<native::INodeMap*>(raw), raw, std::move(loaded));
 }
@@ -253,6 +270,11 @@ void NodeMap::LoadXMLFromFile(const std::string& filename) {
 void NodeMap::LoadXMLFromString(const std::string& xml) {
   const auto text = ToNative(xml);
   Load([&](native::NodeMap& map) { map.LoadXMLFromString(text); });
+}
+
+void NodeMap::LoadXMLFromZIPFile(const std::string& zipFileName) {
+  const auto path = ToNative(zipFileName);
+  Load([&](native::NodeMap& map) { map.LoadXMLFromZIPFile(path); });
 }
 
 void NodeMap::CheckStatus() const {

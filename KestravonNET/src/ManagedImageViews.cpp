@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace KestravonNET {
@@ -79,8 +80,8 @@ void ManagedImage::UpdateBitmap() {
     m_pendingBitmap.reset();
     const std::optional<ViewSource> source = ViewSourceOf(image);
     if (!source) return;
-    m_pendingBitmap =
-        PendingBitmap{source->layout.drawing, source->width, source->height, source->stride, source->data, false};
+    m_pendingBitmap = PendingBitmap{source->layout.drawing, source->width,         source->height, source->stride,
+                                    source->data,           image.GetBufferSize(), false};
     // A geometry the bitmap refuses fails here, as the image changes.
     if (source->stride < int64_t{source->width} * Drawing::Bitmap::GetPixelFormatSize(source->layout.drawing) / 8)
       bitmap();
@@ -91,10 +92,20 @@ std::shared_ptr<Drawing::Bitmap> ManagedImage::bitmap() const {
   if (!m_pendingBitmap) return m_bitmap;
   const PendingBitmap pending = *m_pendingBitmap;
   m_pendingBitmap.reset();
-  // Not detached since: the image still holds the native image the view shows.
-  const bool attached = !pending.detached && HoldsImage();
+  // Not detached since, so the image still holds the native image the view
+  // shows; another image object sharing that native image may give it other
+  // memory, so the view shows its memory only while the native image has it.
+  std::shared_ptr<Kestravon::Image> native = !pending.detached && HoldsImage() ? m_pNativeImagePtr->shared() : nullptr;
+  std::function<bool()> memoryStillThere;
+  if (native) {
+    memoryStillThere = [image = native.get(), data = pending.data, bufferSize = pending.bufferSize] {
+      return image->GetData() == data && image->GetBufferSize() >= bufferSize;
+    };
+  }
+  const bool attached = native && memoryStillThere();
   auto bitmap = std::make_shared<Drawing::Bitmap>(pending.width, pending.height, pending.stride, pending.format,
-                                                  pending.data, attached ? m_pNativeImagePtr->shared() : nullptr);
+                                                  pending.data, attached ? std::move(native) : nullptr,
+                                                  attached ? std::move(memoryStillThere) : nullptr);
   if (pending.format == Drawing::PixelFormat::Format8bppIndexed) bitmap->Palette(GreyPalette());
   if (!attached) bitmap->Detach();
   m_bitmap = std::move(bitmap);

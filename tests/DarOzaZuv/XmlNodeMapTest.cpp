@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "NodeFixture.h"
+#include "StoredZip.h"
 #include "XmlFixture.h"
 
 namespace NodeLayerTest {
@@ -211,6 +213,69 @@ TEST_F(LoadedMap, ReloadingReplacesTheOwnedMapAndItsWrappers) {
   const auto kept = Get<IntReg>("Width");
   EXPECT_THROW(map->LoadXMLFromString("<RegisterDescription><Integer Name=\"A\"></Broken>"), KestravonException);
   EXPECT_EQ(kept, Get<IntReg>("Width"));
+}
+
+// The fixture with one node that bends the schema (an empty Streamable
+// keyword) at the line after the last node of the fixture.
+std::string BentXml(uint32_t& line) {
+  std::string xml = kCameraXml;
+  const size_t end = xml.rfind("</RegisterDescription>");
+  line = static_cast<uint32_t>(std::count(xml.begin(), xml.begin() + end, '\n')) + 1;
+  xml.insert(end, "<Integer Name=\"Bent\"><Streamable/><Value>3</Value></Integer>\n");
+  return xml;
+}
+
+TEST(XmlLoading, TolerantLoadsKeepTheDeviationsAndStrictLoadsRefuseThem) {
+  uint32_t line = 0;
+  const std::string bent = BentXml(line);
+  const auto map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+  EXPECT_FALSE(map->StrictLoading());
+  map->LoadXMLFromString(bent);
+  ASSERT_EQ(1u, map->LoadDeviations().size());
+  const LoadDeviation& deviation = map->LoadDeviations()[0];
+  EXPECT_EQ("Bent", deviation.NodeName);
+  EXPECT_EQ("Streamable", deviation.ElementName);
+  EXPECT_EQ(line, deviation.Line);
+  EXPECT_NE(std::string::npos, deviation.Message.find("Bent")) << deviation.Message;
+  const auto loaded = map->GetNode<Integer>("Bent");
+  ASSERT_NE(nullptr, loaded);
+
+  // Strict: refused with every deviation listed; the loaded map stays as it was.
+  map->StrictLoading(true);
+  const auto error = RaisedBy<KestravonException>([&] { map->LoadXMLFromString(bent); });
+  EXPECT_EQ(Error::GENICAM_ERR_PROPERTY, error.ErrorCode());
+  EXPECT_NE(std::string::npos, error.Message().find(deviation.Message)) << error.Message();
+  EXPECT_EQ(1u, map->LoadDeviations().size());
+  EXPECT_EQ(loaded, map->GetNode<Integer>("Bent"));
+  // A clean description loads strictly and clears the list.
+  map->LoadXMLFromString(kCameraXml);
+  EXPECT_TRUE(map->LoadDeviations().empty());
+  EXPECT_EQ(nullptr, (*map)["Bent"]);
+}
+
+TEST(XmlLoading, ZippedDescriptionsLoadFromFiles) {
+  const auto folder = std::filesystem::temp_directory_path() / ("nodelayer_zip_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto zip = folder / "camera.zip";
+  {
+    std::ofstream file(zip, std::ios::binary);
+    file << KestravonTest::StoredZip("camera.xml", kCameraXml);
+  }
+  // The zip loader and the file loader (which recognises the content) agree.
+  for (const auto& load : std::vector<std::function<void(KestravonNET::GenApi::NodeMap&)>>{
+           [&](KestravonNET::GenApi::NodeMap& m) { m.LoadXMLFromZIPFile(zip.string()); },
+           [&](KestravonNET::GenApi::NodeMap& m) { m.LoadXMLFromFile(zip.string()); }}) {
+    const auto map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+    load(*map);
+    EXPECT_EQ("Model", map->ModelName());
+    EXPECT_NE(nullptr, map->GetNode<IntReg>("Width"));
+  }
+  // A path that is no zip file fails with the engine's code and leaves the map unloaded.
+  const auto map = std::make_shared<KestravonNET::GenApi::NodeMap>();
+  EXPECT_NE(Error::KESTRAVON_ERR_SUCCESS,
+            RaisedBy<KestravonException>([&] { map->LoadXMLFromZIPFile(folder.string()); }).ErrorCode());
+  EXPECT_EQ(nullptr, map->Handle());
+  std::filesystem::remove_all(folder);
 }
 
 // Collects the object layer's log records.

@@ -129,6 +129,12 @@ TEST(MediaBitmaps, BitmapSourceKeepsACopyAndCopiesItOut) {
        [&] { Media::BitmapSource::Create(2, 2, 96, 96, Media::PixelFormats::Bgr24, pixels.data(), 8, 5); }},
       {"no buffer", [&] { Media::BitmapSource::Create(1, 1, 96, 96, Media::PixelFormats::Gray8, nullptr, 1, 1); }},
       {"no rows", [&] { Media::BitmapSource::Create(1, 0, 96, 96, Media::PixelFormats::Gray8, pixels.data(), 8, 1); }},
+      {"a row past 2^31 bytes",
+       [&] {
+         Media::BitmapSource::Create(1 << 29, 1, 96, 96, Media::PixelFormats::Bgr32, pixels.data(), INT32_MAX,
+                                     INT32_MAX);
+       }},
+      {"a back buffer row past 2^31 bytes", [] { WriteableBitmap(1 << 29, 1, 96, 96, Media::PixelFormats::Bgr32); }},
       {"array short of the last row",
        [&] {
          std::vector<uint8_t> small(7);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace ManagedImageTests;
 using Drawing::Color;
@@ -162,6 +163,38 @@ TEST(ManagedImageViews, ABitmapFirstReadAfterItsImageLetGoIsTheDetachedViewOfTha
   f.image->ResetImage(4, 2, 0, 0, PixelFormatEnums::Mono8);
   EXPECT_EQ(4, f.image->bitmap()->Width()) << "a view never read is made for the pixels of now";
   EXPECT_TRUE(f.image->bitmap()->IsAttached());
+}
+
+TEST(ManagedImageViews, ABitmapLetsGoWhenAnotherObjectOfItsNativeImageReplacesThePixels) {
+  struct Case {
+    const char* what;
+    std::function<void(ManagedImage&)> replace;
+  };
+  const Case cases[] = {
+      {"ResetImage", [](ManagedImage& other) { other.ResetImage(640, 480, 0, 0, PixelFormatEnums::Mono8); }},
+      {"DeepCopy",
+       [](ManagedImage& other) {
+         other.DeepCopy(std::make_shared<ManagedImage>(320, 240, 0, 0, PixelFormatEnums::Mono8, nullptr));
+       }},
+  };
+  for (const Case& c : cases) {
+    auto image = std::make_shared<ManagedImage>(4, 4, 0, 0, PixelFormatEnums::Mono8, nullptr);
+    ManagedImage other(*image->GetNativeImagePointer());
+    const auto bitmap = image->bitmap();
+    EXPECT_EQ(Color(), bitmap->GetPixel(3, 3)) << c.what;
+    c.replace(other);
+    EXPECT_FALSE(bitmap->IsAttached()) << c.what << ": the memory it showed is gone";
+    EXPECT_THROW(bitmap->GetPixel(3, 3), Runtime::InvalidOperationException) << c.what;
+
+    auto unread = std::make_shared<ManagedImage>(4, 4, 0, 0, PixelFormatEnums::Mono8, nullptr);
+    ManagedImage unreadOther(*unread->GetNativeImagePointer());
+    c.replace(unreadOther);
+    EXPECT_FALSE(unread->bitmap()->IsAttached()) << c.what << ": nor does a view first read afterwards";
+  }
+  // Pixels changed in place keep the view.
+  Fixture f(PixelFormatEnums::Mono8, 6, 3, 1);
+  static_cast<uint8_t*>(f.image->NativeData())[0] = 200;
+  EXPECT_EQ(Color::FromArgb(200, 200, 200), f.image->bitmap()->GetPixel(0, 0));
 }
 
 TEST(ManagedImageViews, ConvertToBitmapSourceMakesTheDestinationTheConvertedImage) {

@@ -191,6 +191,7 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
     int32_t height;
     int32_t stride;
     void* data;
+    uint64_t bufferSize;
     bool detached;
   };
 

@@ -2,6 +2,7 @@
 
 #include <KestravonNET/Runtime/Exceptions.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace KestravonNET::Media {
@@ -30,6 +31,9 @@ BitmapSource::BitmapSource(int32_t pixelWidth, int32_t pixelHeight, double dpiX,
   BitsPerPixel(pixelFormat);
   if (pixelWidth < 1 || pixelHeight < 1)
     throw Runtime::ArgumentException("A bitmap has at least one row and one column.");
+  if (int64_t{pixelWidth} * (BitsPerPixel(pixelFormat) / 8) > INT32_MAX)
+    throw Runtime::ArgumentException(
+        "A row of " + std::to_string(pixelWidth) + " pixels is longer than 2147483647 bytes.", "pixelWidth");
   if (stride < RowBytes())
     throw Runtime::ArgumentException(
         "The stride " + std::to_string(stride) + " is shorter than a row of " + std::to_string(pixelWidth) + " pixels.",

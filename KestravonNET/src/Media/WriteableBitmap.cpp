@@ -3,14 +3,20 @@
 #include <KestravonNET/Runtime/Exceptions.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace KestravonNET::Media {
 
 namespace {
 // Rows of the back buffer start on four-byte boundaries.
 int32_t AlignedStride(int32_t pixelWidth, PixelFormat format) {
-  return static_cast<int32_t>((int64_t{pixelWidth} * BitsPerPixel(format) + 31) / 32 * 4);
+  const int64_t stride = (int64_t{pixelWidth} * BitsPerPixel(format) + 31) / 32 * 4;
+  if (stride > INT32_MAX)
+    throw Runtime::ArgumentException(
+        "A row of " + std::to_string(pixelWidth) + " pixels is longer than 2147483647 bytes.", "pixelWidth");
+  return static_cast<int32_t>(stride);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <Kestravon/GenApi/INodeMap.h>
 
 #include "genapi/adapters/AdapterState.h"
+#include "genapi/adapters/MapLock.h"
 
 namespace Kestravon::GenApi {
 
@@ -19,15 +20,33 @@ bool WantsCache(INode& node) {
   return node.GetProperty("CacheChunkData", value, attribute) && value == "Yes";
 }
 
+// The lock of the map whose nodes the ports serve (every port serves a node
+// of the one map attached).
+NodeMapImpl* MapOf(const ChunkAdapterState& s) {
+  return s.ports.empty() ? nullptr : ChunkPortAccess::State(*s.ports.front().port).link.EngineMap();
+}
+
+// Changes what the ports serve and invalidates the links that change adds
+// to the list it is given, as one map operation.
+template <class F>
+void ChangePorts(ChunkAdapterState& s, F&& change) {
+  UnderMapLock(MapOf(s), [&] {
+    Borrowed<PortNodeLink*> changed(s.changed);
+    (*changed).clear();
+    change(*changed);
+    InvalidateLinks(*changed);
+  });
+}
+
 // Detaches every chunk, cached ones included when all is set; invalidates.
 void DetachChunks(ChunkAdapterState& s, bool all) {
-  s.changed.clear();
-  for (ChunkPortEntry& entry : s.ports) {
-    ChunkPortState& port = ChunkPortAccess::State(*entry.port);
-    if ((all || !port.cached) && port.Clear()) s.changed.push_back(&port.link);
-  }
+  ChangePorts(s, [&](auto& changed) {
+    for (ChunkPortEntry& entry : s.ports) {
+      ChunkPortState& port = ChunkPortAccess::State(*entry.port);
+      if ((all || !port.cached) && port.Clear()) changed.push_back(&port.link);
+    }
+  });
   s.bufferAttached = false;
-  InvalidateLinks(s.changed);
 }
 
 }  // namespace
@@ -49,7 +68,6 @@ void Access::Attach(CChunkAdapter& adapter, const ChunkLayout& layout, uint8_t* 
   }
   // The first chunk found (nearest the end) wins among chunks of one ID.
   s.matched.assign(s.ports.size(), 0);
-  s.changed.clear();
   int64_t cacheLeft = s.maxCacheSize;
   int32_t attachedChunks = 0;
   for (ChunkPortEntry& entry : s.ports) {
@@ -57,35 +75,36 @@ void Access::Attach(CChunkAdapter& adapter, const ChunkLayout& layout, uint8_t* 
     entry.keyWidth = layout.idLength;
     entry.keyFits = ChunkPortAccess::State(*entry.port).id.KeyOfWidth(layout.idLength, entry.key);
   }
-  for (const ChunkSpan& chunk : s.chunks) {
-    const WireId::Key key = WireId::LoadKey(chunk.id, layout.idLength);
-    bool found = false;
-    for (size_t i = 0; i < s.ports.size(); ++i) {
-      if (s.matched[i] || !s.ports[i].keyFits || !(s.ports[i].key == key)) continue;
-      bool copy = false;
-      if (s.ports[i].wantsCache && (cacheLeft < 0 || chunk.length <= cacheLeft)) {
-        copy = true;
-        if (cacheLeft >= 0) cacheLeft -= chunk.length;
+  ChangePorts(s, [&](auto& changed) {
+    for (const ChunkSpan& chunk : s.chunks) {
+      const WireId::Key key = WireId::LoadKey(chunk.id, layout.idLength);
+      bool found = false;
+      for (size_t i = 0; i < s.ports.size(); ++i) {
+        if (s.matched[i] || !s.ports[i].keyFits || !(s.ports[i].key == key)) continue;
+        bool copy = false;
+        if (s.ports[i].wantsCache && (cacheLeft < 0 || chunk.length <= cacheLeft)) {
+          copy = true;
+          if (cacheLeft >= 0) cacheLeft -= chunk.length;
+        }
+        ChunkPortState& port = ChunkPortAccess::State(*s.ports[i].port);
+        port.SetChunk(buffer, chunk.offset, chunk.length, copy);
+        changed.push_back(&port.link);
+        s.matched[i] = 1;
+        found = true;
       }
-      ChunkPortState& port = ChunkPortAccess::State(*s.ports[i].port);
-      port.SetChunk(buffer, chunk.offset, chunk.length, copy);
-      s.changed.push_back(&port.link);
-      s.matched[i] = 1;
-      found = true;
+      if (found) ++attachedChunks;
     }
-    if (found) ++attachedChunks;
-  }
-  for (size_t i = 0; i < s.ports.size(); ++i) {
-    ChunkPortState& port = ChunkPortAccess::State(*s.ports[i].port);
-    if (!s.matched[i] && port.Clear()) s.changed.push_back(&port.link);
-  }
-  s.bufferAttached = true;
-  if (statistics != nullptr) {
-    statistics->NumChunkPorts = static_cast<int32_t>(s.ports.size());
-    statistics->NumChunks = static_cast<int32_t>(s.chunks.size());
-    statistics->NumAttachedChunks = attachedChunks;
-  }
-  InvalidateLinks(s.changed);
+    for (size_t i = 0; i < s.ports.size(); ++i) {
+      ChunkPortState& port = ChunkPortAccess::State(*s.ports[i].port);
+      if (!s.matched[i] && port.Clear()) changed.push_back(&port.link);
+    }
+    s.bufferAttached = true;
+    if (statistics != nullptr) {
+      statistics->NumChunkPorts = static_cast<int32_t>(s.ports.size());
+      statistics->NumChunks = static_cast<int32_t>(s.chunks.size());
+      statistics->NumAttachedChunks = attachedChunks;
+    }
+  });
 }
 
 }  // namespace Detail
@@ -128,24 +147,24 @@ void CChunkAdapter::DetachBuffer() { Detail::DetachChunks(*state_, false); }
 void CChunkAdapter::UpdateBuffer(uint8_t* pBaseAddress) {
   if (pBaseAddress == nullptr) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER, "The new buffer is a null pointer");
   Detail::ChunkAdapterState& s = *state_;
-  s.changed.clear();
-  for (Detail::ChunkPortEntry& entry : s.ports) {
-    Detail::ChunkPortState& port = Detail::ChunkPortAccess::State(*entry.port);
-    if (!port.attached || port.cached) continue;
-    port.base = pBaseAddress;
-    s.changed.push_back(&port.link);
-  }
-  Detail::InvalidateLinks(s.changed);
+  Detail::ChangePorts(s, [&](auto& changed) {
+    for (Detail::ChunkPortEntry& entry : s.ports) {
+      Detail::ChunkPortState& port = Detail::ChunkPortAccess::State(*entry.port);
+      if (!port.attached || port.cached) continue;
+      port.base = pBaseAddress;
+      changed.push_back(&port.link);
+    }
+  });
 }
 
 void CChunkAdapter::ClearCaches() {
   Detail::ChunkAdapterState& s = *state_;
-  s.changed.clear();
-  for (Detail::ChunkPortEntry& entry : s.ports) {
-    Detail::ChunkPortState& port = Detail::ChunkPortAccess::State(*entry.port);
-    if (port.cached && port.Clear()) s.changed.push_back(&port.link);
-  }
-  Detail::InvalidateLinks(s.changed);
+  Detail::ChangePorts(s, [&](auto& changed) {
+    for (Detail::ChunkPortEntry& entry : s.ports) {
+      Detail::ChunkPortState& port = Detail::ChunkPortAccess::State(*entry.port);
+      if (port.cached && port.Clear()) changed.push_back(&port.link);
+    }
+  });
 }
 
 INodeMap* CChunkAdapter::GetAttachedNodeMap() const { return state_->map; }

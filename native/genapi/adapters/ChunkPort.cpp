@@ -6,6 +6,7 @@
 #include <Kestravon/GenApi/INodeMap.h>
 
 #include "genapi/adapters/AdapterState.h"
+#include "genapi/adapters/MapLock.h"
 
 #include <cstring>
 
@@ -96,8 +97,10 @@ bool CChunkPort::AttachPort(IPort* pPort) {
 }
 
 void CChunkPort::DetachPort() {
-  state_->Clear();
-  state_->link.Unlink(*this);
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    state_->Clear();
+    state_->link.Unlink(*this);
+  });
   state_->id.Clear();
 }
 
@@ -108,19 +111,25 @@ void CChunkPort::AttachChunk(uint8_t* pBaseAddress, int64_t ChunkOffset, int64_t
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER, ("A chunk of " + std::to_string(Length) + " bytes at offset " +
                                                    std::to_string(ChunkOffset) + " is no chunk")
                                                       .c_str());
-  state_->SetChunk(pBaseAddress, ChunkOffset, Length, Cache);
-  state_->link.Invalidate();
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    state_->SetChunk(pBaseAddress, ChunkOffset, Length, Cache);
+    state_->link.Invalidate();
+  });
 }
 
 void CChunkPort::DetachChunk() {
-  if (state_->Clear()) state_->link.Invalidate();
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    if (state_->Clear()) state_->link.Invalidate();
+  });
 }
 
 void CChunkPort::UpdateBuffer(uint8_t* pBaseAddress) {
   if (pBaseAddress == nullptr) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER, "The new buffer is a null pointer");
   if (!state_->attached || state_->cached) return;
-  state_->base = pBaseAddress;
-  state_->link.Invalidate();
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    state_->base = pBaseAddress;
+    state_->link.Invalidate();
+  });
 }
 
 bool CChunkPort::CheckChunkID(const uint8_t* pChunkIDBuffer, int ChunkIDLength) {

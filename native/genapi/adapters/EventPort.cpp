@@ -5,6 +5,7 @@
 #include <Kestravon/Limits.h>
 
 #include "genapi/adapters/AdapterState.h"
+#include "genapi/adapters/MapLock.h"
 
 #include <cstring>
 
@@ -58,9 +59,11 @@ bool CEventPort::AttachNode(INode* pNode) {
 }
 
 void CEventPort::DetachNode() {
-  state_->attached = false;
-  state_->data.clear();
-  state_->link.Unlink(*this);
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    state_->attached = false;
+    state_->data.clear();
+    state_->link.Unlink(*this);
+  });
   state_->id.Clear();
 }
 
@@ -69,16 +72,20 @@ void CEventPort::AttachEvent(const uint8_t* pBaseAddress, int64_t Length) {
   if (static_cast<uint64_t>(Length) > Limits::kMaxPortLength)
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER,
                     ("An event of " + std::to_string(Length) + " bytes is larger than a port can serve").c_str());
-  state_->data.assign(pBaseAddress, pBaseAddress + Length);
-  state_->attached = true;
-  state_->link.Invalidate();
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    state_->data.assign(pBaseAddress, pBaseAddress + Length);
+    state_->attached = true;
+    state_->link.Invalidate();
+  });
 }
 
 void CEventPort::DetachEvent() {
   if (!state_->attached) return;
-  state_->attached = false;
-  state_->data.clear();
-  state_->link.Invalidate();
+  Detail::UnderMapLock(state_->link.EngineMap(), [&] {
+    state_->attached = false;
+    state_->data.clear();
+    state_->link.Invalidate();
+  });
 }
 
 bool CEventPort::CheckEventID(const uint8_t* pEventIDBuffer, int EventIDLength) {

@@ -5,6 +5,7 @@
 
 #include "genapi/NodeMapImpl.h"
 #include "genapi/Port.h"
+#include "genapi/adapters/MapLock.h"
 
 #include <exception>
 
@@ -27,8 +28,10 @@ bool PortNodeLink::Link(IPort& port, INode& node) {
 void PortNodeLink::Unlink(IPort& port) {
   if (Alive()) {
     // Someone else may have connected the node meanwhile: leave that be.
-    auto* engineNode = dynamic_cast<PortNode*>(node_);
-    if (engineNode == nullptr || engineNode->Connected() == &port) node_->GetNodeMap()->Connect(nullptr, name_);
+    UnderMapLock(engineMap_, [&] {
+      auto* engineNode = dynamic_cast<PortNode*>(node_);
+      if (engineNode == nullptr || engineNode->Connected() == &port) node_->GetNodeMap()->Connect(nullptr, name_);
+    });
   }
   node_ = nullptr;
   engineNode_ = nullptr;

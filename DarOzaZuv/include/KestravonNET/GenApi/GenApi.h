@@ -19,6 +19,7 @@
 #include <KestravonNET/GenApi/IPort.h>
 #include <KestravonNET/GenApi/IValues.h>
 #include <KestravonNET/GenApi/Integer.h>
+#include <KestravonNET/GenApi/LoadDeviation.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
 #include <KestravonNET/GenApi/Node.h>
 #include <KestravonNET/GenApi/NodeMap.h>

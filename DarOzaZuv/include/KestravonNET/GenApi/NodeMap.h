@@ -10,6 +10,7 @@
 #include <KestravonNET/GenApi/EnumerableFactory.h>
 #include <KestravonNET/GenApi/IDeviceInfo.h>
 #include <KestravonNET/GenApi/INodeMap.h>
+#include <KestravonNET/GenApi/LoadDeviation.h>
 #include <KestravonNET/GenApi/NativeHandle.h>
 #include <KestravonNET/Runtime/Export.h>
 #include <KestravonNET/Runtime/IDisposable.h>
@@ -61,9 +62,21 @@ class KESTRAVONNET_API NodeMap : public Helper::NodeEnumerableFactory,
   // is not a valid INodeMap object", and nothing changes.
   void Handle(NativeHandle handle);
   // Loads into a new native map named "Device", which this object then owns.
-  // A failed load leaves everything as it was.
+  // A failed load leaves everything as it was but the deviations. A file may
+  // hold XML or zipped XML (recognised by its content); a zip file holds one
+  // XML entry (the first ".xml" entry, or the first entry).
   void LoadXMLFromFile(const std::string& filename);
   void LoadXMLFromString(const std::string& xml);
+  void LoadXMLFromZIPFile(const std::string& zipFileName);
+  // Loads are tolerant by default: a description that departs from the
+  // schema in single nodes loads, and its deviations are logged and kept. A
+  // strict load fails instead with a KestravonException (GENICAM_ERR_PROPERTY)
+  // listing every deviation on a line of its own. Applies to later loads.
+  bool StrictLoading() const { return strictLoading_; }
+  void StrictLoading(bool value) { strictLoading_ = value; }
+  // The deviations the last load met, by line: after a tolerant load, after a
+  // strict load that failed on them, and those met before a load was refused.
+  const std::vector<LoadDeviation>& LoadDeviations() const { return loadDeviations_; }
   bool Disposed() const { return disposed_; }
 
   // The dictionary view; every member runs the liveness check.
@@ -139,6 +152,8 @@ class KESTRAVONNET_API NodeMap : public Helper::NodeEnumerableFactory,
   ::Kestravon::GenApi::IDeviceInfo* deviceInfo = nullptr;
   std::unique_ptr<::Kestravon::GenApi::NodeMap> nodeMapPtr;
   bool disposed_ = false;
+  bool strictLoading_ = false;
+  std::vector<LoadDeviation> loadDeviations_;
   // The wrapper table, in fill order, and its index by qualified name.
   std::vector<NodePair> nodeDict;
   std::unordered_map<std::string, size_t> nodeIndex_;
