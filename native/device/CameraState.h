@@ -76,7 +76,7 @@ struct AcquisitionSignal {
   std::mutex mutex;
   std::condition_variable wake;
   bool pending = false;
-  bool stop = false;
+  std::atomic<bool> stop{false};  // also read without the lock by a dispatch in progress
   void Notify();
   void Stop();
 };
