@@ -10,3 +10,12 @@ if(KESTRAVON_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot share a process with AddressSanitizer: a build takes one or the other.
+if(KESTRAVON_SANITIZE_THREAD)
+  if(KESTRAVON_SANITIZE)
+    message(FATAL_ERROR "KESTRAVON_SANITIZE and KESTRAVON_SANITIZE_THREAD exclude each other: configure two builds")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

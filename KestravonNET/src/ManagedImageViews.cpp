@@ -67,8 +67,16 @@ void ManagedImage::UpdateBitmap() {
     m_bitmap = nullptr;
     const std::optional<ViewSource> source = ViewSourceOf(image);
     if (!source) return;
-    auto bitmap = std::make_shared<Drawing::Bitmap>(source->width, source->height, source->stride,
-                                                    source->layout.drawing, source->data, m_pNativeImagePtr->shared());
+    // Another image object sharing this native image may give it other
+    // memory: the view shows its memory only while the image still has it.
+    const std::shared_ptr<Kestravon::Image>& native = m_pNativeImagePtr->shared();
+    const uint64_t bufferSize = image.GetBufferSize();
+    auto memoryStillThere = [native = native.get(), data = source->data, bufferSize] {
+      return native->GetData() == data && native->GetBufferSize() >= bufferSize;
+    };
+    auto bitmap =
+        std::make_shared<Drawing::Bitmap>(source->width, source->height, source->stride, source->layout.drawing,
+                                          source->data, native, std::move(memoryStillThere));
     if (source->layout.drawing == Drawing::PixelFormat::Format8bppIndexed) {
       Drawing::ColorPalette palette = bitmap->Palette();
       for (int32_t i = 0; i < 256; ++i) palette.Entries()[i] = Drawing::Color::FromArgb(i, i, i);

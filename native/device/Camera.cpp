@@ -64,6 +64,17 @@ Producers::DeviceAccess AccessFromCcp(int64_t ccp) {
   }
 }
 
+// The producer's payload size, or the device's PayloadSize feature where
+// the producer cannot tell.
+uint64_t PayloadSizeOf(Producers::IStream& stream, CameraState& s) {
+  if (const uint64_t payload = stream.PayloadSize()) return payload;
+  auto* feature = dynamic_cast<GenApi::IInteger*>(s.nodeMap->GetNode("PayloadSize"));
+  const int64_t payload = feature ? feature->GetValue() : 0;
+  if (payload <= 0)
+    KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE, ("Camera " + s.Name() + " tells no payload size").c_str());
+  return static_cast<uint64_t>(payload);
+}
+
 }  // namespace
 
 CameraBase::CameraBase(std::shared_ptr<CameraState> state) : state_(std::move(state)) {
@@ -187,7 +198,7 @@ void CameraBase::BeginAcquisition() {
       if (!stream)
         KESTRAVON_THROW(KESTRAVON_ERR_NOT_AVAILABLE,
                         ("Camera " + s.Name() + " could not open stream " + std::to_string(i)).c_str());
-      const uint64_t payload = stream->PayloadSize();
+      const uint64_t payload = PayloadSizeOf(*stream, s);
       s.streams[i]->Start(std::move(stream), payload, [camera]() {
         if (camera->imageEventsTake && camera->signal) camera->signal->Notify();
       });

@@ -4,6 +4,9 @@
 
 #include "device/NativeLog.h"
 #include "producers/virtual/VirtualProducer.h"
+#ifdef KESTRAVON_WITH_ARAVIS_PRODUCER
+#include "producers/aravis/AravisProducer.h"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +29,9 @@ Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* r = new Registry;
     r->factories["virtual"] = &Virtual::MakeProducer;
+#ifdef KESTRAVON_WITH_ARAVIS_PRODUCER
+    r->factories["aravis"] = &Aravis::MakeProducer;
+#endif
     return r;
   }();
   return *registry;

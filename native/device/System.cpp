@@ -143,13 +143,18 @@ SystemPtr System::GetInstance() {
 namespace Detail {
 namespace {
 
-// Refreshes s.interfaces from the producers, under the interface lock.
+// Refreshes s.interfaces from the producers: asks them under the enumeration
+// lock alone, then updates the list under the interface lock.
 std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterface) {
+  std::lock_guard<std::mutex> enumeration(s.enumerationMutex);
+  std::vector<std::vector<Producers::InterfaceInfo>> found;
+  for (const auto& producer : s.producers)
+    found.push_back(producer->Call([&](Producers::IProducer& p) { return p.GetInterfaces(updateInterface); }));
   std::lock_guard<std::recursive_mutex> lock(s.interfacesMutex);
   std::vector<InterfacePtr> current;
-  for (const auto& producer : s.producers) {
-    const auto infos = producer->Call([&](Producers::IProducer& p) { return p.GetInterfaces(updateInterface); });
-    for (const auto& info : infos) {
+  for (size_t k = 0; k < s.producers.size(); ++k) {
+    const auto& producer = s.producers[k];
+    for (const auto& info : found[k]) {
       // Keep the object of an interface seen before, so its registrations stay.
       InterfacePtr found = s.FindInterface(*producer, info.id);
       if (!found) found = InterfaceAccess::Make(std::make_shared<InterfaceState>(producer, info, s.weak_from_this()));

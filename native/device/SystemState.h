@@ -22,6 +22,11 @@ struct CameraState;
 struct SystemState : std::enable_shared_from_this<SystemState> {
   std::vector<std::shared_ptr<ProducerHandle>> producers;
 
+  // One enumeration at a time, so a slower one never replaces what a later one
+  // found. Held while the producers are asked, which interfacesMutex never is:
+  // a producer reports arrivals under its own lock and the report takes
+  // interfacesMutex, so asking a producer under interfacesMutex could deadlock.
+  std::mutex enumerationMutex;
   std::recursive_mutex interfacesMutex;
   std::vector<InterfacePtr> interfaces;  // in producer order, then the producer's order
 

@@ -47,21 +47,31 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
   return true;
 }
 
-// The encoding the XML declaration names, if it names one.
+bool NameStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The encoding the XML declaration names, read as pugixml reads it: the
+// first "en" in the declaration, before any "?", must begin
+// encoding = "name" (or 'name'), the name made of name characters.
 std::string_view DeclaredEncoding(std::string_view bytes) {
-  if (bytes.substr(0, 5) != "<?xml" || bytes.size() < 6 || !IsBlank(bytes[5])) return {};
-  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-  const size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
-  size_t i = at + 8;
-  while (i < declaration.size() && IsBlank(declaration[i])) ++i;
-  if (i >= declaration.size() || declaration[i] != '=') return {};
+  if (bytes.size() < 6 || bytes.substr(0, 5) != "<?xml" || !IsBlank(bytes[5])) return {};
+  size_t i = 6;
+  while (i + 1 < bytes.size() && bytes[i] != '?' && bytes.substr(i, 2) != "en") ++i;
+  if (i + 1 >= bytes.size() || bytes[i] == '?' || bytes.substr(i, 8) != "encoding") return {};
+  i += 8;
+  while (i < bytes.size() && IsBlank(bytes[i])) ++i;
+  if (i >= bytes.size() || bytes[i] != '=') return {};
   ++i;
-  while (i < declaration.size() && IsBlank(declaration[i])) ++i;
-  if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return {};
-  const size_t close = declaration.find(declaration[i], i + 1);
-  if (close == std::string_view::npos) return {};
-  return declaration.substr(i + 1, close - i - 1);
+  while (i < bytes.size() && IsBlank(bytes[i])) ++i;
+  const char delimiter = i < bytes.size() && bytes[i] == '"' ? '"' : '\'';
+  if (i >= bytes.size() || bytes[i] != delimiter) return {};
+  const size_t start = ++i;
+  while (i < bytes.size() && NameChar(bytes[i])) ++i;
+  if (i >= bytes.size() || bytes[i] != delimiter) return {};
+  return bytes.substr(start, i - start);
 }
 
 // As the byte order mark, the first characters or the declaration tell.
@@ -156,12 +166,6 @@ class XmlDocument::Parser {
     uint32_t lastChild;
     std::string_view name;
   };
-
-  static bool NameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-  }
-  static bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
   size_t Fail(const char* what, size_t at) {
     error_ = what;
@@ -322,47 +326,77 @@ class XmlDocument::Parser {
     if (nameEnd == s + 2 || !NameStart(bytes_[s + 2]))
       return Fail("Error parsing document declaration/processing instruction", s);
     const size_t close = bytes_.find("?>", nameEnd);
-    if (close == std::string_view::npos || (close != nameEnd && !IsBlank(bytes_[nameEnd])))
-      return Fail("Error parsing document declaration/processing instruction", s);
+    if (close == std::string_view::npos) return Fail("Error parsing document declaration/processing instruction", s);
     const std::string_view name = bytes_.substr(s + 2, nameEnd - s - 2);
-    // The XML declaration is no node, and processing instructions are kept
-    // only inside the document element.
-    const bool declaration = EqualsIgnoringCase(name, "xml");
-    if (declaration && InElement()) return Fail("Error parsing document declaration/processing instruction", s);
-    if (!declaration && InElement()) {
+    // The XML declaration is no node: it is skipped wherever it stands and
+    // whatever it holds, as pugixml skips it when it keeps no declarations.
+    // Processing instructions are kept only inside the document element.
+    if (EqualsIgnoringCase(name, "xml")) return close + 2;
+    if (close != nameEnd && !IsBlank(bytes_[nameEnd]))
+      return Fail("Error parsing document declaration/processing instruction", s);
+    if (InElement()) {
       const size_t value = SkipBlanks(nameEnd);
       Append(XmlType::Pi, Raw(s + 2, nameEnd - s - 2), Raw(value, close > value ? close - value : 0), s + 2);
     }
     return close + 2;
   }
 
-  // Skips the document type declaration, its internal subset included.
+  // Skips the document type declaration, its internal subset included, as
+  // pugixml reads it: markup declarations ("<!" but not "<!-") nest up to
+  // their ">", conditional sections ("<![" to "]]>", nested) are skipped, and
+  // so are quoted strings, comments and processing instructions, whole; any
+  // other "<" is an error. The declaration ends at the ">" outside them all.
   size_t DocumentType(size_t s) {
-    size_t i = s + 9;
-    int depth = 0;  // of brackets and markup inside the subset
-    while (i < bytes_.size()) {
+    const size_t end = bytes_.size();
+    size_t i = s + 2;
+    size_t depth = 0;
+    while (i < end) {
       const char c = bytes_[i];
-      if (c == '"' || c == '\'') {
-        const size_t close = bytes_.find(c, i + 1);
-        if (close == std::string_view::npos) break;
-        i = close + 1;
-      } else if (depth > 0 && At(i, "<!--")) {
-        const size_t close = bytes_.find("-->", i + 4);
-        if (close == std::string_view::npos) break;
-        i = close + 3;
-      } else if (c == '[' || c == '<') {
+      if (At(i, "<![")) {
+        i = ConditionalSection(i);
+      } else if (At(i, "<!") && !At(i, "<!-")) {
         ++depth;
-        ++i;
-      } else if (c == ']' || (c == '>' && depth > 0)) {
+        i += 2;
+      } else if (c == '"' || c == '\'') {
+        i = After(bytes_.find(c, i + 1), 1);
+      } else if (At(i, "<?")) {
+        i = After(bytes_.find("?>", i + 2), 2);
+      } else if (At(i, "<!--")) {
+        i = After(bytes_.find("-->", i + 4), 3);
+      } else if (c == '<') {
+        break;
+      } else if (c == '>') {
+        if (depth == 0) return i + 1;
         --depth;
         ++i;
-      } else if (c == '>') {
-        return i + 1;
       } else {
         ++i;
       }
     }
     return Fail("Error parsing document type declaration", s);
+  }
+
+  // The position after a terminator of the given length found at `at`; the
+  // end of the bytes when none was found.
+  size_t After(size_t at, size_t length) const { return at == std::string_view::npos ? bytes_.size() : at + length; }
+
+  // Skips "<![" ... "]]>", sections inside it included; the end of the bytes
+  // when it is not closed.
+  size_t ConditionalSection(size_t s) const {
+    size_t depth = 0;
+    for (size_t i = s + 3; i < bytes_.size();) {
+      if (At(i, "<![")) {
+        ++depth;
+        i += 3;
+      } else if (At(i, "]]>")) {
+        if (depth == 0) return i + 3;
+        --depth;
+        i += 3;
+      } else {
+        ++i;
+      }
+    }
+    return bytes_.size();
   }
 
   size_t StartTag(size_t s) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace ManagedImageTests;
 using Drawing::Color;
@@ -139,6 +140,33 @@ TEST(ManagedImageViews, ABitmapNeverReachesMemoryAfterItsImageLetGo) {
     EXPECT_FALSE(bitmap->IsAttached()) << end;
     EXPECT_THROW(bitmap->Scan0(), Runtime::InvalidOperationException) << end;
   }
+}
+
+TEST(ManagedImageViews, ABitmapLetsGoWhenAnotherObjectOfItsNativeImageReplacesThePixels) {
+  struct Case {
+    const char* what;
+    std::function<void(ManagedImage&)> replace;
+  };
+  const Case cases[] = {
+      {"ResetImage", [](ManagedImage& other) { other.ResetImage(640, 480, 0, 0, PixelFormatEnums::Mono8); }},
+      {"DeepCopy",
+       [](ManagedImage& other) {
+         other.DeepCopy(std::make_shared<ManagedImage>(320, 240, 0, 0, PixelFormatEnums::Mono8, nullptr));
+       }},
+  };
+  for (const Case& c : cases) {
+    auto image = std::make_shared<ManagedImage>(4, 4, 0, 0, PixelFormatEnums::Mono8, nullptr);
+    ManagedImage other(*image->GetNativeImagePointer());
+    const auto bitmap = image->bitmap();
+    EXPECT_EQ(Color(), bitmap->GetPixel(3, 3)) << c.what;
+    c.replace(other);
+    EXPECT_FALSE(bitmap->IsAttached()) << c.what << ": the memory it showed is gone";
+    EXPECT_THROW(bitmap->GetPixel(3, 3), Runtime::InvalidOperationException) << c.what;
+  }
+  // Pixels changed in place keep the view.
+  Fixture f(PixelFormatEnums::Mono8, 6, 3, 1);
+  static_cast<uint8_t*>(f.image->NativeData())[0] = 200;
+  EXPECT_EQ(Color::FromArgb(200, 200, 200), f.image->bitmap()->GetPixel(0, 0));
 }
 
 TEST(ManagedImageViews, ConvertToBitmapSourceMakesTheDestinationTheConvertedImage) {

@@ -9,6 +9,8 @@ set_tests_properties(public_headers_compile_alone PROPERTIES ENVIRONMENT "CXX=${
 # in the program too.
 if(KESTRAVON_SANITIZE)
   set(package_flags "-fsanitize=address,undefined -fno-omit-frame-pointer")
+elseif(KESTRAVON_SANITIZE_THREAD)
+  set(package_flags "-fsanitize=thread -fno-omit-frame-pointer")
 endif()
 add_test(NAME installed_package
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/PackageTest.sh ${PROJECT_BINARY_DIR}

@@ -45,13 +45,14 @@ int32_t Bitmap::GetPixelFormatSize(Drawing::PixelFormat format) {
 }
 
 Bitmap::Bitmap(int32_t width, int32_t height, int32_t stride, Drawing::PixelFormat format, void* scan0,
-               std::shared_ptr<const void> memoryOwner)
+               std::shared_ptr<const void> memoryOwner, std::function<bool()> memoryStillThere)
     : width_(width),
       height_(height),
       stride_(stride),
       format_(format),
       scan0_(static_cast<uint8_t*>(scan0)),
       memoryOwner_(std::move(memoryOwner)),
+      memoryStillThere_(std::move(memoryStillThere)),
       palette_(format == PixelFormat::Format8bppIndexed ? 256 : 0) {
   const int32_t bytesPerPixel = GetPixelFormatSize(format) / 8;
   if (width < 1 || height < 1) throw Runtime::ArgumentException("A bitmap has at least one row and one column.");
@@ -62,8 +63,13 @@ Bitmap::Bitmap(int32_t width, int32_t height, int32_t stride, Drawing::PixelForm
         "stride");
 }
 
+bool Bitmap::IsAttached() const {
+  if (scan0_ && memoryStillThere_ && !memoryStillThere_()) Cut();
+  return scan0_ != nullptr;
+}
+
 void* Bitmap::Scan0() const {
-  if (!scan0_) throw Runtime::InvalidOperationException(kDetached);
+  if (!IsAttached()) throw Runtime::InvalidOperationException(kDetached);
   return scan0_;
 }
 
@@ -88,9 +94,10 @@ void Bitmap::Palette(const ColorPalette& palette) {
   palette_ = palette;
 }
 
-void Bitmap::Detach() {
+void Bitmap::Cut() const {
   scan0_ = nullptr;
   memoryOwner_.reset();
+  memoryStillThere_ = nullptr;
 }
 
 }  // namespace KestravonNET::Drawing

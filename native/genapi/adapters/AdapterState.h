@@ -14,9 +14,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Kestravon::GenApi::Detail {
+
+// Scratch that one call of an adapter borrows for its duration and gives back
+// after, so that a callback calling the adapter again meanwhile works on
+// scratch of its own; the capacity stays with the adapter between calls.
+template <class T>
+class Borrowed {
+ public:
+  explicit Borrowed(std::vector<T>& home) : home_(home), own_(std::exchange(home, {})) {}
+  ~Borrowed() { home_ = std::move(own_); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  std::vector<T>& operator*() { return own_; }
+
+ private:
+  std::vector<T>& home_;
+  std::vector<T> own_;
+};
 
 struct ChunkPortState {
   PortNodeLink link;

@@ -26,23 +26,24 @@ NodeMapImpl* MapOf(const ChunkAdapterState& s) {
   return s.ports.empty() ? nullptr : ChunkPortAccess::State(*s.ports.front().port).link.EngineMap();
 }
 
-// Changes what the ports serve and invalidates what changed, as one map
-// operation.
+// Changes what the ports serve and invalidates the links that change adds
+// to the list it is given, as one map operation.
 template <class F>
 void ChangePorts(ChunkAdapterState& s, F&& change) {
   UnderMapLock(MapOf(s), [&] {
-    s.changed.clear();
-    change();
-    InvalidateLinks(s.changed);
+    Borrowed<PortNodeLink*> changed(s.changed);
+    (*changed).clear();
+    change(*changed);
+    InvalidateLinks(*changed);
   });
 }
 
 // Detaches every chunk, cached ones included when all is set; invalidates.
 void DetachChunks(ChunkAdapterState& s, bool all) {
-  ChangePorts(s, [&] {
+  ChangePorts(s, [&](auto& changed) {
     for (ChunkPortEntry& entry : s.ports) {
       ChunkPortState& port = ChunkPortAccess::State(*entry.port);
-      if ((all || !port.cached) && port.Clear()) s.changed.push_back(&port.link);
+      if ((all || !port.cached) && port.Clear()) changed.push_back(&port.link);
     }
   });
   s.bufferAttached = false;
@@ -74,7 +75,7 @@ void Access::Attach(CChunkAdapter& adapter, const ChunkLayout& layout, uint8_t* 
     entry.keyWidth = layout.idLength;
     entry.keyFits = ChunkPortAccess::State(*entry.port).id.KeyOfWidth(layout.idLength, entry.key);
   }
-  ChangePorts(s, [&] {
+  ChangePorts(s, [&](auto& changed) {
     for (const ChunkSpan& chunk : s.chunks) {
       const WireId::Key key = WireId::LoadKey(chunk.id, layout.idLength);
       bool found = false;
@@ -87,7 +88,7 @@ void Access::Attach(CChunkAdapter& adapter, const ChunkLayout& layout, uint8_t* 
         }
         ChunkPortState& port = ChunkPortAccess::State(*s.ports[i].port);
         port.SetChunk(buffer, chunk.offset, chunk.length, copy);
-        s.changed.push_back(&port.link);
+        changed.push_back(&port.link);
         s.matched[i] = 1;
         found = true;
       }
@@ -95,7 +96,7 @@ void Access::Attach(CChunkAdapter& adapter, const ChunkLayout& layout, uint8_t* 
     }
     for (size_t i = 0; i < s.ports.size(); ++i) {
       ChunkPortState& port = ChunkPortAccess::State(*s.ports[i].port);
-      if (!s.matched[i] && port.Clear()) s.changed.push_back(&port.link);
+      if (!s.matched[i] && port.Clear()) changed.push_back(&port.link);
     }
     s.bufferAttached = true;
     if (statistics != nullptr) {
@@ -146,22 +147,22 @@ void CChunkAdapter::DetachBuffer() { Detail::DetachChunks(*state_, false); }
 void CChunkAdapter::UpdateBuffer(uint8_t* pBaseAddress) {
   if (pBaseAddress == nullptr) KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER, "The new buffer is a null pointer");
   Detail::ChunkAdapterState& s = *state_;
-  Detail::ChangePorts(s, [&] {
+  Detail::ChangePorts(s, [&](auto& changed) {
     for (Detail::ChunkPortEntry& entry : s.ports) {
       Detail::ChunkPortState& port = Detail::ChunkPortAccess::State(*entry.port);
       if (!port.attached || port.cached) continue;
       port.base = pBaseAddress;
-      s.changed.push_back(&port.link);
+      changed.push_back(&port.link);
     }
   });
 }
 
 void CChunkAdapter::ClearCaches() {
   Detail::ChunkAdapterState& s = *state_;
-  Detail::ChangePorts(s, [&] {
+  Detail::ChangePorts(s, [&](auto& changed) {
     for (Detail::ChunkPortEntry& entry : s.ports) {
       Detail::ChunkPortState& port = Detail::ChunkPortAccess::State(*entry.port);
-      if (port.cached && port.Clear()) s.changed.push_back(&port.link);
+      if (port.cached && port.Clear()) changed.push_back(&port.link);
     }
   });
 }

@@ -23,15 +23,16 @@ void EventAdapterAccess::Deliver(CEventAdapter& adapter, const std::vector<Event
     // A failing callback does not keep the later events from their ports.
     try {
       UnderMapLock(map, [&] {
-        s.changed.clear();
+        Borrowed<PortNodeLink*> changed(s.changed);
+        (*changed).clear();
         for (const std::unique_ptr<CEventPort>& port : s.ports) {
           if (!port->CheckEventID(event.id, event.idLength)) continue;
           EventPortState& state = EventPortAccess::State(*port);
           state.data.assign(event.data, event.data + event.length);
           state.attached = true;
-          s.changed.push_back(&state.link);
+          (*changed).push_back(&state.link);
         }
-        InvalidateLinks(s.changed);
+        InvalidateLinks(*changed);
       });
     } catch (...) {
       if (!first) first = std::current_exception();
@@ -75,8 +76,10 @@ CEventAdapterGEV::~CEventAdapterGEV() = default;
 
 void CEventAdapterGEV::DeliverMessage(const uint8_t msg[], uint32_t numBytes) {
   Detail::EventAdapterState& s = Detail::EventAdapterAccess::State(*this);
-  Detail::ParseGevEventMessage(msg, numBytes, s.events);
-  Detail::EventAdapterAccess::Deliver(*this, s.events);
+  // A callback may deliver another message while this one is handed over.
+  Detail::Borrowed<Detail::EventSpan> events(s.events);
+  Detail::ParseGevEventMessage(msg, numBytes, *events);
+  Detail::EventAdapterAccess::Deliver(*this, *events);
 }
 
 CEventAdapter1394::CEventAdapter1394(INodeMap* pNodeMap) : CEventAdapter(pNodeMap) {}
@@ -88,15 +91,18 @@ void CEventAdapter1394::DeliverMessage(const uint8_t msg[], uint32_t numBytes) {
   const Detail::ChunkLayout& layout = Detail::kIidcChunkLayout;
   if (msg == nullptr && numBytes != 0)
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER, "IIDC event message: null pointer");
-  const Detail::LayoutResult result = layout.parse(msg, numBytes, s.chunks);
+  // A callback may deliver another message while this one is handed over.
+  Detail::Borrowed<Detail::ChunkSpan> chunks(s.chunks);
+  Detail::Borrowed<Detail::EventSpan> events(s.events);
+  const Detail::LayoutResult result = layout.parse(msg, numBytes, *chunks);
   if (result.fault != Detail::LayoutFault::None)
     KESTRAVON_THROW(KESTRAVON_ERR_INVALID_BUFFER,
                     ("IIDC event message: " + Detail::DescribeFault(layout, result, numBytes)).c_str());
   // The layout is walked from the end; the events go out in message order.
-  s.events.clear();
-  for (auto chunk = s.chunks.rbegin(); chunk != s.chunks.rend(); ++chunk)
-    s.events.push_back({chunk->id, layout.idLength, msg + chunk->offset, chunk->length});
-  Detail::EventAdapterAccess::Deliver(*this, s.events);
+  (*events).clear();
+  for (auto chunk = (*chunks).rbegin(); chunk != (*chunks).rend(); ++chunk)
+    (*events).push_back({chunk->id, layout.idLength, msg + chunk->offset, chunk->length});
+  Detail::EventAdapterAccess::Deliver(*this, *events);
 }
 
 }  // namespace Kestravon::GenApi

@@ -28,8 +28,10 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
     // the partner row has the other colour at column g.
     const int64_t c = colourFirst ? 0 : 1, g = 1 - c;
     uint32_t begin = 0, end = 0;  // columns a vector kernel did
+    uint8_t* direct = nullptr;    // the destination row, where it holds three 8-bit samples per pixel
     if constexpr (sizeof(T) == 1)
       if (uint8_t* out = sink.Interleaved(y)) {
+        direct = out;
         begin = t.KernelBegin();
         if (y == pairedRow) {
           end = pairedEnd;
@@ -42,6 +44,22 @@ void Run(const CfaTile<T>& t, RowSink<T>& sink) {
           end = SimdNearestNeighborRow(t.KernelRow(y), t.KernelRow(y ^ 1), begin, t.KernelEnd(), colourFirst, red,
                                        sink.bgr, out);
         }
+      }
+    if constexpr (sizeof(T) == 1)
+      if (direct) {
+        // The columns left to do, straight into the destination's pixels.
+        const auto put = [&](int64_t x) {
+          const int64_t cell = x & ~int64_t{1};
+          const uint8_t mine = row[cell + c], green = row[cell + g], theirs = partner[cell + g];
+          const uint8_t r = red ? mine : theirs, b = red ? theirs : mine;
+          uint8_t* p = direct + 3 * x;
+          p[0] = sink.bgr ? b : r;
+          p[1] = green;
+          p[2] = sink.bgr ? r : b;
+        };
+        for (int64_t x = 0; x < begin; ++x) put(x);
+        for (int64_t x = end; x < int64_t{t.width}; ++x) put(x);
+        continue;
       }
     const auto pixel = [&](int64_t x) {
       const int64_t cell = x & ~int64_t{1};

@@ -80,14 +80,15 @@ KESTRAVON_AVX512 uint32_t Simd512NearestNeighborRow(const uint8_t* row, const ui
   // values). These stores beat those past the caches, which the AVX2 kernel
   // uses: the output of a large image then stays in the last-level cache as
   // much as a copy's does.
-  bool aligned = false;
-  for (uint32_t start = begin; start < begin + 64; start += 2)
-    if ((reinterpret_cast<uintptr_t>(out + 3 * size_t{start}) & 63) == 0) {
-      if (start != begin) run(begin, false);
-      x = start;
-      aligned = true;
-      break;
-    }
+  // The offset d from begin with 3 d = -misalignment (mod 64): 43 is the
+  // inverse of 3 modulo 64. Cells start at even columns, so d must be even.
+  const auto misalignment = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out + 3 * size_t{begin}) & 63);
+  const uint32_t d = ((64 - misalignment) * 43) & 63;
+  const bool aligned = (d & 1) == 0;
+  if (aligned && d != 0) {
+    run(begin, false);
+    x = begin + d;
+  }
   for (; x + 64 <= end; x += 64) run(x, aligned);
   if (x < end) {
     x = (end - 64) & ~1u;

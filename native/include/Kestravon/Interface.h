@@ -14,7 +14,7 @@
 namespace Kestravon {
 
 namespace GenApi {
-class INodeMap;
+struct INodeMap;
 }
 
 namespace Detail {

@@ -146,7 +146,8 @@ class KESTRAVON_API IFrameSink {
 class KESTRAVON_API IStream {
  public:
   virtual ~IStream() = default;
-  // Bytes one buffer must hold for the device's current settings.
+  // Bytes one buffer must hold for the device's current settings; 0 when
+  // the producer cannot tell, and the library reads the device's PayloadSize.
   virtual uint64_t PayloadSize() = 0;
   // Starts delivering frames into the sink, from a thread of the producer.
   virtual void Start(IFrameSink& sink) = 0;

@@ -5,10 +5,10 @@
 // where pugixml refuses.
 
 #include "CameraFiles.h"
+#include "XmlTreeComparison.h"
 #include "genapi/XmlDocument.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -19,79 +19,8 @@
 namespace Kestravon::GenApi::Detail {
 namespace {
 
-constexpr unsigned kPugiOptions =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
-
-XmlType TypeOf(pugi::xml_node node) {
-  switch (node.type()) {
-    case pugi::node_element:
-      return XmlType::Element;
-    case pugi::node_pcdata:
-      return XmlType::Text;
-    case pugi::node_cdata:
-      return XmlType::Cdata;
-    case pugi::node_comment:
-      return XmlType::Comment;
-    case pugi::node_pi:
-      return XmlType::Pi;
-    default:
-      return XmlType::Document;
-  }
-}
-
-// Walks both trees in step; the first difference, or empty.
-std::string Difference(pugi::xml_node expected, XmlNode actual, bool offsets) {
-  struct Pair {
-    pugi::xml_node expected;
-    XmlNode actual;
-  };
-  std::vector<Pair> stack{{expected, actual}};
-  while (!stack.empty()) {
-    const Pair pair = stack.back();
-    stack.pop_back();
-    const pugi::xml_node e = pair.expected;
-    const XmlNode a = pair.actual;
-    const std::string where = std::string("<") + e.name() + "> at " + std::to_string(e.offset_debug());
-    if (TypeOf(e) != a.Type()) return where + ": type";
-    if (a.Type() == XmlType::Element || a.Type() == XmlType::Pi) {
-      if (a.Name() != e.name()) return where + ": name " + std::string(a.Name());
-    }
-    if (a.Type() != XmlType::Comment && a.Type() != XmlType::Pi && a.Value() != e.value())
-      return where + ": value '" + std::string(a.Value()) + "' for '" + e.value() + "'";
-    if (offsets && a.Type() != XmlType::Text && a.Offset() != e.offset_debug())
-      return where + ": offset " + std::to_string(a.Offset());
-    std::vector<XmlNode::AttributeView> attributes;
-    for (const auto attribute : a.AttributeList()) attributes.push_back(attribute);
-    size_t i = 0;
-    for (pugi::xml_attribute attribute : e.attributes()) {
-      if (i >= attributes.size() || attributes[i].name != attribute.name() || attributes[i].value != attribute.value())
-        return where + ": attribute " + attribute.name();
-      ++i;
-    }
-    if (i != attributes.size()) return where + ": more attributes";
-    std::vector<Pair> children;
-    XmlNode child = a.FirstChild();
-    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling(), child = child.NextSibling()) {
-      if (!child) return where + ": fewer children";
-      children.push_back({c, child});
-    }
-    if (child) return where + ": more children";
-    stack.insert(stack.end(), children.rbegin(), children.rend());
-  }
-  return {};
-}
-
 std::string Compare(const std::string& bytes, bool utf8 = false) {
-  pugi::xml_document expected;
-  const pugi::xml_parse_result pugiResult =
-      expected.load_buffer(bytes.data(), bytes.size(), kPugiOptions, utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
-  XmlDocument actual;
-  const XmlParseResult result = actual.Parse(bytes, utf8);
-  if (!pugiResult || !expected.document_element()) {
-    return result ? std::string("accepted what pugixml refuses: ") + pugiResult.description() : "";
-  }
-  if (!result) return std::string("refused: ") + result.error + " at " + std::to_string(result.offset);
-  return Difference(expected.document_element(), actual.DocumentElement(), pugiResult.encoding == pugi::encoding_utf8);
+  return Testing::CompareWithPugixml<XmlDocument>(bytes, utf8);
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
@@ -128,12 +57,20 @@ TEST(XmlDocument, ReadsDocumentsAsPugixmlDoes) {
       "<a>caf\xC3\xA9 \xE2\x82\xAC</a>",
       root + "<Integer Name=\"W\"><Value>  640 </Value><pValue>X</pValue></Integer></RegisterDescription>",
       "<a>x</a>\0<junk",
+      "<a><?xml version='1.0'?>t<?XmL?><?pi x?></a>",
+      "<?xml<!-- not blank -->?><a/>",
+      "<!DOCTYPE a [ <![IGNORE[ <!ELEMENT a > ]]> ]]> <?pi > ?> <!ATTLIST a b CDATA 'q>'> ]><a>d</a>",
+      "<!DOCTYPE a [ ] ] [ <!ENTITY x \"]>\"> ]><a>d</a>",
   };
   for (const std::string& document : documents) EXPECT_EQ("", Compare(document)) << document;
   EXPECT_EQ("", Compare("<a>forced</a>", true));
   EXPECT_EQ("", Compare(Utf16("<a b='1'>wide</a>", true)));
   EXPECT_EQ("", Compare(Utf16("<a b='1'>wide</a>", false)));
   EXPECT_EQ("", Compare("<?xml version='1.0' encoding='ISO-8859-1'?><a v='\xE9'>caf\xE9</a>"));
+  // Where pugixml finds no encoding in the declaration, the bytes are UTF-8.
+  for (const char* declaration : {"<?xml v='?' encoding='ISO-8859-1'?>", "<?xml enc encoding='latin1'?>",
+                                  "<?xml encoding='latin1 '?>", "<?xml encoding=\"latin1'?>"})
+    EXPECT_EQ("", Compare(std::string(declaration) + "<a>caf\xE9</a>")) << declaration;
 }
 
 TEST(XmlDocument, RefusesWhatIsNotWellFormed) {
@@ -155,6 +92,9 @@ TEST(XmlDocument, RefusesWhatIsNotWellFormed) {
       "<a>< b/></a>",
       "<a/ >",
       "<!-- only a comment -->",
+      "<!DOCTYPE a [ <!E</p>LEMENT a> ]><a/>",
+      "<!DOCTYPE a [ <!-x> ]><a/>",
+      "<!DOCTYPE a [ <![IGNORE[ ]><a/>",
   };
   for (const std::string& document : documents) EXPECT_EQ("", Compare(document)) << document;
 }

@@ -8,11 +8,14 @@
 // The owner of the memory detaches the bitmap before the memory goes; from
 // then on the pixels cannot be reached (InvalidOperationException), while
 // size, layout and palette stay readable. A bitmap may hold a reference to
-// the owner of its memory, which it drops when it is detached.
+// the owner of its memory, which it drops when it is detached, and a check
+// that the memory is still there, for owners that may replace it without
+// knowing of the bitmap: once the check fails the bitmap is detached.
 
 #include <KestravonNET/Runtime/Export.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,7 +66,7 @@ class KESTRAVONNET_API Bitmap {
   // stride that holds a row will do. The palette of the indexed layout starts
   // with 256 opaque black entries.
   Bitmap(int32_t width, int32_t height, int32_t stride, Drawing::PixelFormat format, void* scan0,
-         std::shared_ptr<const void> memoryOwner = nullptr);
+         std::shared_ptr<const void> memoryOwner = nullptr, std::function<bool()> memoryStillThere = nullptr);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -82,19 +85,22 @@ class KESTRAVONNET_API Bitmap {
   // Installs a copy; a palette of another length than Palette()'s fails with ArgumentException.
   void Palette(const ColorPalette& palette);
 
-  bool IsAttached() const { return scan0_ != nullptr; }
+  bool IsAttached() const;
   // Cuts the bitmap off its memory for good.
-  void Detach();
+  void Detach() { Cut(); }
 
  private:
   const uint8_t* Row(int32_t y) const;
+  void Cut() const;
 
   int32_t width_;
   int32_t height_;
   int32_t stride_;
   Drawing::PixelFormat format_;
-  uint8_t* scan0_;
-  std::shared_ptr<const void> memoryOwner_;
+  // Cut when the check finds the memory gone, on any access.
+  mutable uint8_t* scan0_;
+  mutable std::shared_ptr<const void> memoryOwner_;
+  mutable std::function<bool()> memoryStillThere_;
   ColorPalette palette_;
 };
 

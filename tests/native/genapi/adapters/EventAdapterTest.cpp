@@ -64,6 +64,31 @@ TEST(EventAdapter, EachEventFiresTheCallbacksOfItsFeatures) {
   EXPECT_EQ(temperature.calls, 0);
 }
 
+TEST(EventAdapter, ACallbackMayDeliverAnotherMessageMidway) {
+  AdapterMap loaded;
+  CEventAdapterGEV adapter(loaded.map.get());
+  // The nested message carries more events than the outer one.
+  Bytes payload;
+  for (uint64_t i = 1; i <= 40; ++i)
+    Append(payload, GevEventItem({kTemperatureEventId, 0, 0, i, BigEndianBytes(i, 4)}, false, true));
+  Bytes nested = GvcpCommand(kGevEventCommand, payload, false);
+  struct Forwarder {
+    CEventAdapter* adapter;
+    Bytes* message;
+    std::vector<int64_t> timestamps;
+    const AdapterMap* loaded;
+    void OnChange(INode*) {
+      timestamps.push_back(loaded->Value("ExposureEndTimestamp"));
+      if (timestamps.size() == 1) Deliver(*adapter, *message);
+    }
+  } forwarder{&adapter, &nested, {}, &loaded};
+  INode* node = loaded.map->GetNode("ExposureEndTimestamp");
+  node->RegisterCallback(make_NodeCallback(node, forwarder, &Forwarder::OnChange));
+  Deliver(adapter, GevEventMessage({{kExposureEndEventId, 0, 1, 10}, {kExposureEndEventId, 0, 2, 20}}));
+  EXPECT_EQ(forwarder.timestamps, (std::vector<int64_t>{10, 20}));
+  EXPECT_EQ(loaded.Value("TemperatureValue"), 40);
+}
+
 struct BadMessage {
   const char* what;
   Bytes bytes;
