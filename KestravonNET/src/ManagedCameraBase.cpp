@@ -37,7 +37,7 @@ ManagedCameraBase::ManagedCameraBase() = default;
 ManagedCameraBase::~ManagedCameraBase() { ReleaseNodeMaps(); }
 
 Kestravon::CameraBase& ManagedCameraBase::NativeCamera() const {
-  Detail::RequireLiveCamera(m_pNativeCameraBase != nullptr, FullTypeName(*this));
+  if (!m_pNativeCameraBase) Detail::RequireLiveCamera(false, FullTypeName(*this));
   return *m_pNativeCameraBase;
 }
 
@@ -107,8 +107,7 @@ void ManagedCameraBase::EndAcquisition() {
 
 std::shared_ptr<IManagedImage> ManagedCameraBase::GetNextImage(uint64_t timeout) {
   Kestravon::CameraBase& camera = NativeCamera();
-  Kestravon::ImagePtr image = Detail::NativeCall([&] { return camera.GetNextImage(timeout, 0); });
-  return std::make_shared<ManagedImage>(image);
+  return std::make_shared<ManagedImage>(Detail::NativeCall([&] { return camera.GetNextImage(timeout, 0); }));
 }
 
 std::shared_ptr<IManagedImage> ManagedCameraBase::GetNextImage() {

@@ -25,8 +25,10 @@ Kestravon::ColorProcessingAlgorithm ToNative(ColorProcessingAlgorithm algorithm)
 
 }  // namespace
 
-ManagedImage::ManagedImage(const Kestravon::ImagePtr& nativeImage)
-    : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(nativeImage)) {
+ManagedImage::ManagedImage(const Kestravon::ImagePtr& nativeImage) : ManagedImage(Kestravon::ImagePtr(nativeImage)) {}
+
+ManagedImage::ManagedImage(Kestravon::ImagePtr&& nativeImage)
+    : m_pNativeImagePtr(std::in_place, std::move(nativeImage)) {
   if (!HoldsImage()) {
     m_pNativeImagePtr.reset();
     Detail::RequireLiveImage(false);
@@ -34,13 +36,11 @@ ManagedImage::ManagedImage(const Kestravon::ImagePtr& nativeImage)
   UpdateBitmap();
 }
 
-ManagedImage::ManagedImage() : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(Kestravon::Image::Create())) {
-  UpdateBitmap();
-}
+ManagedImage::ManagedImage() : m_pNativeImagePtr(std::in_place, Kestravon::Image::Create()) { UpdateBitmap(); }
 
 ManagedImage::ManagedImage(uint32_t width, uint32_t height, uint32_t offsetX, uint32_t offsetY,
                            PixelFormatEnums pixelFormat, void* pData)
-    : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>()) {
+    : m_pNativeImagePtr(std::in_place) {
   Detail::NativeCall([&] {
     *m_pNativeImagePtr = Kestravon::Image::Create(width, height, offsetX, offsetY, ToNative(pixelFormat), pData);
     (*m_pNativeImagePtr)->ResetImage(width, height, offsetX, offsetY, ToNative(pixelFormat), pData);
@@ -49,7 +49,7 @@ ManagedImage::ManagedImage(uint32_t width, uint32_t height, uint32_t offsetX, ui
 }
 
 ManagedImage::ManagedImage(const std::shared_ptr<IManagedImage>& srcImage)
-    : m_pNativeImagePtr(std::make_unique<Kestravon::ImagePtr>(Kestravon::Image::Create())) {
+    : m_pNativeImagePtr(std::in_place, Kestravon::Image::Create()) {
   DeepCopy(srcImage);
 }
 
@@ -73,7 +73,9 @@ Kestravon::Image& ManagedImage::Live() const {
   return **m_pNativeImagePtr;
 }
 
-Kestravon::ImagePtr* ManagedImage::GetNativeImagePointer() const { return m_pNativeImagePtr.get(); }
+Kestravon::ImagePtr* ManagedImage::GetNativeImagePointer() const {
+  return m_pNativeImagePtr ? const_cast<Kestravon::ImagePtr*>(&*m_pNativeImagePtr) : nullptr;
+}
 
 std::shared_ptr<ManagedChunkData> ManagedImage::ChunkData() const {
   Native();

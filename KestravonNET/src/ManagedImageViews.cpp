@@ -1,5 +1,5 @@
 // The bitmap views of an image: the drawing bitmap over the native pixels,
-// built for every image, and the two presentation-framework copies, built on
+// decided on for every image and made when it is first read, and the two presentation-framework copies, built on
 // a conversion's destination.
 #include <KestravonNET/ManagedImage.h>
 
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace KestravonNET {
@@ -53,10 +54,21 @@ std::optional<ViewSource> ViewSourceOf(const Kestravon::Image& image) {
   return source;
 }
 
+// The grey ramp of 8-bit indexed views: entry i has red, green and blue i.
+const Drawing::ColorPalette& GreyPalette() {
+  static const Drawing::ColorPalette palette = [] {
+    Drawing::ColorPalette grey(256);
+    for (int32_t i = 0; i < 256; ++i) grey.Entries()[i] = Drawing::Color::FromArgb(i, i, i);
+    return grey;
+  }();
+  return palette;
+}
+
 }  // namespace
 
 void ManagedImage::DetachBitmap() {
   if (m_bitmap) m_bitmap->Detach();
+  if (m_pendingBitmap) m_pendingBitmap->detached = true;
 }
 
 void ManagedImage::UpdateBitmap() {
@@ -65,25 +77,39 @@ void ManagedImage::UpdateBitmap() {
     // The memory the old view shows may go with this rebuild.
     DetachBitmap();
     m_bitmap = nullptr;
+    m_pendingBitmap.reset();
     const std::optional<ViewSource> source = ViewSourceOf(image);
     if (!source) return;
-    // Another image object sharing this native image may give it other
-    // memory: the view shows its memory only while the image still has it.
-    const std::shared_ptr<Kestravon::Image>& native = m_pNativeImagePtr->shared();
-    const uint64_t bufferSize = image.GetBufferSize();
-    auto memoryStillThere = [native = native.get(), data = source->data, bufferSize] {
-      return native->GetData() == data && native->GetBufferSize() >= bufferSize;
-    };
-    auto bitmap =
-        std::make_shared<Drawing::Bitmap>(source->width, source->height, source->stride, source->layout.drawing,
-                                          source->data, native, std::move(memoryStillThere));
-    if (source->layout.drawing == Drawing::PixelFormat::Format8bppIndexed) {
-      Drawing::ColorPalette palette = bitmap->Palette();
-      for (int32_t i = 0; i < 256; ++i) palette.Entries()[i] = Drawing::Color::FromArgb(i, i, i);
-      bitmap->Palette(palette);
-    }
-    m_bitmap = std::move(bitmap);
+    m_pendingBitmap = PendingBitmap{source->layout.drawing, source->width,         source->height, source->stride,
+                                    source->data,           image.GetBufferSize(), false};
+    // A geometry the bitmap refuses fails here, as the image changes.
+    if (source->stride < int64_t{source->width} * Drawing::Bitmap::GetPixelFormatSize(source->layout.drawing) / 8)
+      bitmap();
   });
+}
+
+std::shared_ptr<Drawing::Bitmap> ManagedImage::bitmap() const {
+  if (!m_pendingBitmap) return m_bitmap;
+  const PendingBitmap pending = *m_pendingBitmap;
+  m_pendingBitmap.reset();
+  // Not detached since, so the image still holds the native image the view
+  // shows; another image object sharing that native image may give it other
+  // memory, so the view shows its memory only while the native image has it.
+  std::shared_ptr<Kestravon::Image> native = !pending.detached && HoldsImage() ? m_pNativeImagePtr->shared() : nullptr;
+  std::function<bool()> memoryStillThere;
+  if (native) {
+    memoryStillThere = [image = native.get(), data = pending.data, bufferSize = pending.bufferSize] {
+      return image->GetData() == data && image->GetBufferSize() >= bufferSize;
+    };
+  }
+  const bool attached = native && memoryStillThere();
+  auto bitmap = std::make_shared<Drawing::Bitmap>(pending.width, pending.height, pending.stride, pending.format,
+                                                  pending.data, attached ? std::move(native) : nullptr,
+                                                  attached ? std::move(memoryStillThere) : nullptr);
+  if (pending.format == Drawing::PixelFormat::Format8bppIndexed) bitmap->Palette(GreyPalette());
+  if (!attached) bitmap->Detach();
+  m_bitmap = std::move(bitmap);
+  return m_bitmap;
 }
 
 void ManagedImage::UpdateBitmapSource() {

@@ -142,6 +142,29 @@ TEST(ManagedImageViews, ABitmapNeverReachesMemoryAfterItsImageLetGo) {
   }
 }
 
+TEST(ManagedImageViews, ABitmapFirstReadAfterItsImageLetGoIsTheDetachedViewOfThatImage) {
+  for (const char* end : {"Release", "Dispose"}) {
+    StreamImage stream;
+    auto image = std::make_shared<ManagedImage>(stream.native);
+    stream.native = nullptr;
+    const uint32_t width = image->Width();
+    const uint32_t height = image->Height();
+    End(image, end);
+    EXPECT_EQ(1, stream.givenBack) << end << ": nothing held the stream buffer";
+    const auto bitmap = image->bitmap();
+    ASSERT_NE(nullptr, bitmap) << end;
+    EXPECT_EQ(bitmap, image->bitmap()) << end << ": made once";
+    EXPECT_EQ(static_cast<int32_t>(width), bitmap->Width()) << end;
+    EXPECT_EQ(static_cast<int32_t>(height), bitmap->Height()) << end;
+    EXPECT_FALSE(bitmap->IsAttached()) << end;
+    EXPECT_EQ(Color::FromArgb(200, 200, 200), bitmap->Palette().Entries()[200]) << end;
+  }
+  Fixture f(PixelFormatEnums::Mono8, 6, 3, 1);
+  f.image->ResetImage(4, 2, 0, 0, PixelFormatEnums::Mono8);
+  EXPECT_EQ(4, f.image->bitmap()->Width()) << "a view never read is made for the pixels of now";
+  EXPECT_TRUE(f.image->bitmap()->IsAttached());
+}
+
 TEST(ManagedImageViews, ABitmapLetsGoWhenAnotherObjectOfItsNativeImageReplacesThePixels) {
   struct Case {
     const char* what;
@@ -162,6 +185,11 @@ TEST(ManagedImageViews, ABitmapLetsGoWhenAnotherObjectOfItsNativeImageReplacesTh
     c.replace(other);
     EXPECT_FALSE(bitmap->IsAttached()) << c.what << ": the memory it showed is gone";
     EXPECT_THROW(bitmap->GetPixel(3, 3), Runtime::InvalidOperationException) << c.what;
+
+    auto unread = std::make_shared<ManagedImage>(4, 4, 0, 0, PixelFormatEnums::Mono8, nullptr);
+    ManagedImage unreadOther(*unread->GetNativeImagePointer());
+    c.replace(unreadOther);
+    EXPECT_FALSE(unread->bitmap()->IsAttached()) << c.what << ": nor does a view first read afterwards";
   }
   // Pixels changed in place keep the view.
   Fixture f(PixelFormatEnums::Mono8, 6, 3, 1);

@@ -33,6 +33,7 @@
 #include <KestravonNET/Runtime/Export.h>
 
 #include <memory>
+#include <optional>
 
 namespace Kestravon {
 class Image;
@@ -45,6 +46,8 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   // Shares the native image of the handle (for cameras and image events).
   // An empty handle fails with NullReferenceException "Native image pointer is null.".
   explicit ManagedImage(const Kestravon::ImagePtr& nativeImage);
+  // As above, taking over the caller's handle.
+  explicit ManagedImage(Kestravon::ImagePtr&& nativeImage);
   // An empty native image (0 x 0, UNKNOWN_PIXELFORMAT).
   ManagedImage();
   // An image over the caller's pixels, which it borrows (a null pData gives
@@ -85,8 +88,11 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   uint64_t ChunkLayoutID() const override;
   uint64_t TimeStamp() const override;
   uint64_t TLPixelFormat() const override;
-  // The stored views; reading them builds nothing.
-  std::shared_ptr<Drawing::Bitmap> bitmap() const override { return m_bitmap; }
+  // The drawing bitmap is made on its first read, as it stood when the
+  // pixels last changed: over them, or detached if the image has been
+  // released, disposed or rebuilt since; later reads return the same object.
+  // Reading the other two views builds nothing.
+  std::shared_ptr<Drawing::Bitmap> bitmap() const override;
   std::shared_ptr<Media::BitmapSource> bitmapsource() const override { return m_bitmapsource; }
   std::shared_ptr<Media::WriteableBitmap> writeableBitmap() const override { return m_writeablebitmap; }
   std::string PixelFormatName() const override;
@@ -177,8 +183,23 @@ class KESTRAVONNET_API ManagedImage : public IManagedImage {
   void ConvertInto(PixelFormatEnums format, const std::shared_ptr<IManagedImage>& destImage,
                    ColorProcessingAlgorithm algorithm, void (ManagedImage::*buildView)());
 
-  std::unique_ptr<Kestravon::ImagePtr> m_pNativeImagePtr;
-  std::shared_ptr<Drawing::Bitmap> m_bitmap;
+  // The drawing bitmap that UpdateBitmap decided on and bitmap() makes: an
+  // image pulled from a camera is often released before anyone looks.
+  struct PendingBitmap {
+    Drawing::PixelFormat format;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    void* data;
+    uint64_t bufferSize;
+    bool detached;
+  };
+
+  // The native image handle; empty once released or disposed. Held in
+  // place: an image pulled from a camera costs one allocation less.
+  std::optional<Kestravon::ImagePtr> m_pNativeImagePtr;
+  mutable std::shared_ptr<Drawing::Bitmap> m_bitmap;
+  mutable std::optional<PendingBitmap> m_pendingBitmap;
   mutable std::shared_ptr<std::vector<uint8_t>> m_data;
   std::shared_ptr<Media::BitmapSource> m_bitmapsource;
   std::shared_ptr<Media::WriteableBitmap> m_writeablebitmap;

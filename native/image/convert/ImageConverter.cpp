@@ -40,22 +40,28 @@ std::atomic<unsigned> gThreads{1};
           .c_str());
 }
 
-// Rows [0, rows) of the image, split into one band per thread, run on the
-// library's worker pool with the caller's thread; the first failure is
-// rethrown on the caller's thread.
+// Rows [0, rows) of the image, split into bands run on the library's worker
+// pool with the caller's thread (at most the conversion threads at once); the
+// first failure is rethrown on the caller's thread.
 template <class Work>
 void ForBands(int64_t rows, int64_t minRowsPerBand, const Work& work) {
-  const unsigned threads = std::min<unsigned>(gThreads.load(std::memory_order_relaxed),
-                                              static_cast<unsigned>(std::max<int64_t>(1, rows / minRowsPerBand)));
+  const int64_t most = std::max<int64_t>(1, rows / minRowsPerBand);
+  const unsigned threads = std::min<unsigned>(gThreads.load(std::memory_order_relaxed), static_cast<unsigned>(most));
   if (threads <= 1) {
     work(0, rows);
     return;
   }
-  const int64_t per = (rows + threads - 1) / threads;
-  RunParts(threads, [&](unsigned i) {
-    const int64_t begin = std::min<int64_t>(rows, per * i), end = std::min<int64_t>(rows, begin + per);
-    if (begin < end) work(begin, end);
-  });
+  // Four bands a thread, taken as threads come free: one held up (a busy
+  // machine) holds back a quarter of its share, not all of it.
+  const auto bands = static_cast<unsigned>(std::min<int64_t>(int64_t{threads} * 4, most));
+  const int64_t per = (rows + bands - 1) / bands;
+  RunParts(
+      bands,
+      [&](unsigned i) {
+        const int64_t begin = std::min<int64_t>(rows, per * i), end = std::min<int64_t>(rows, begin + per);
+        if (begin < end) work(begin, end);
+      },
+      threads);
 }
 
 template <class T>

@@ -106,14 +106,15 @@ Pool& ThePool() {
 
 }  // namespace
 
-void RunParts(unsigned parts, const std::function<void(unsigned)>& fn) {
+void RunParts(unsigned parts, const std::function<void(unsigned)>& fn, unsigned threads) {
   if (parts == 0) return;
-  if (parts == 1) {
-    fn(0);
+  const unsigned helpers = (threads == 0 || threads > parts ? parts : threads) - 1;
+  if (helpers == 0) {
+    for (unsigned part = 0; part < parts; ++part) fn(part);
     return;
   }
   auto job = std::make_shared<Job>(parts, fn);
-  ThePool().Offer(job, parts - 1);
+  ThePool().Offer(job, helpers);
   job->Work();
   // Parts other threads claimed are running now, not waiting in a queue, so this ends.
   {

@@ -9,9 +9,10 @@ namespace Kestravon::Detail {
 // Calls fn(part) once for each part in [0, parts) and returns when all are
 // done. The caller's thread takes parts too, so a call made from inside a
 // part (or from a worker) finishes even when every worker is busy; up to
-// parts - 1 workers help. Calls from several threads at once share the
+// min(parts, threads) - 1 workers help (threads 0: parts - 1), each taking
+// the next part left when it is done with one. Calls from several threads at once share the
 // workers. The first exception of a part (in part order) is rethrown here
 // after every part has ended.
-void RunParts(unsigned parts, const std::function<void(unsigned)>& fn);
+void RunParts(unsigned parts, const std::function<void(unsigned)>& fn, unsigned threads = 0);
 
 }  // namespace Kestravon::Detail

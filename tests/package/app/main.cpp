@@ -566,6 +566,14 @@ void UseObjects() {
       Kestravon::Image::Create(16, 8, 0, 0, Kestravon::PixelFormatEnums::Mono8));
   const std::shared_ptr<KestravonNET::IManagedImage> managedImage = image;
   Require(managedImage->Width() == 16 && managedImage->Height() == 8, "a managed image");
+  auto statistics = std::make_shared<KestravonNET::ManagedImageStatistics>();
+  image->CalculateStatistics(statistics);
+  Require(image->ChunkData() != nullptr && image->bitmap()->Width() == 16, "chunk data, statistics, bitmap views");
+  const std::vector<uint8_t> pixels(8, 7);
+  const auto source = KestravonNET::Media::BitmapSource::Create(4, 2, 96, 96, KestravonNET::Media::PixelFormats::Gray8,
+                                                                pixels.data(), 8, 4);
+  const KestravonNET::Media::WriteableBitmap writeable(4, 2, 96, 96, KestravonNET::Media::PixelFormats::Gray8);
+  Require(source->PixelWidth() == 4 && writeable.PixelWidth() == 4, "the media bitmaps");
 
   const KestravonNET::ActionCommandResult result;
   const KestravonNET::LibraryVersion version;
