@@ -30,11 +30,12 @@ NodeMapImpl* MapOf(const ChunkAdapterState& s) {
 // to the list it is given, as one map operation.
 template <class F>
 void ChangePorts(ChunkAdapterState& s, F&& change) {
-  UnderMapLock(MapOf(s), [&] {
+  NodeMapImpl* map = MapOf(s);
+  UnderMapLock(map, [&] {
     Borrowed<PortNodeLink*> changed(s.changed);
     (*changed).clear();
     change(*changed);
-    InvalidateLinks(*changed);
+    InvalidateLinks(*changed, map);
   });
 }
 

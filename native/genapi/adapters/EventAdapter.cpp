@@ -32,7 +32,7 @@ void EventAdapterAccess::Deliver(CEventAdapter& adapter, const std::vector<Event
           state.attached = true;
           (*changed).push_back(&state.link);
         }
-        InvalidateLinks(*changed);
+        InvalidateLinks(*changed, map);
       });
     } catch (...) {
       if (!first) first = std::current_exception();

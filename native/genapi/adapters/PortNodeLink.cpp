@@ -49,15 +49,20 @@ void PortNodeLink::Invalidate() {
   if (Alive()) node_->InvalidateNode();
 }
 
-void InvalidateLinks(const std::vector<PortNodeLink*>& links) {
+void InvalidateLinks(const std::vector<PortNodeLink*>& links, NodeMapImpl* running) {
   if (links.empty()) return;
   NodeMapImpl* shared = links.front()->EngineMap();
   for (PortNodeLink* link : links)
     if (link->EngineMap() != shared) shared = nullptr;
   if (shared != nullptr) {
-    shared->Run([&] {
+    const auto invalidate = [&] {
       for (PortNodeLink* link : links) shared->Changed(link->EngineNode(), true);
-    });
+    };
+    if (shared == running) {
+      invalidate();
+    } else {
+      shared->Run(invalidate);
+    }
     return;
   }
   std::exception_ptr first;

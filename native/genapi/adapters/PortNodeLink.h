@@ -51,7 +51,9 @@ class PortNodeLink {
 // Invalidates the nodes of several links. The links of one engine map are
 // invalidated in a single map operation, so each callback fires once; an
 // error a callback raises reaches the caller after every node is invalidated.
-void InvalidateLinks(const std::vector<PortNodeLink*>& links);
+// running names the map whose operation the caller is inside, if any: its
+// links are invalidated as part of that operation.
+void InvalidateLinks(const std::vector<PortNodeLink*>& links, NodeMapImpl* running = nullptr);
 
 // The range checks of a port access to content of size bytes. what names the
 // content ("chunk", "event") and label the port.
