@@ -5,6 +5,7 @@
 #include "device/NativeLog.h"
 #include "producers/aravis/FrameFacts.h"
 
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -12,10 +13,8 @@ namespace Kestravon::Aravis {
 
 namespace {
 
-// How long the thread waits for a filled buffer before it looks for freed
-// buffers again: briefly while Aravis has none to fill, else only to notice Stop.
-constexpr guint64 kStarvedWaitUs = 1000;
-constexpr guint64 kWaitUs = 20000;
+// How often the stream looks for freed buffers while Aravis has none.
+constexpr auto kStarvedPoll = std::chrono::milliseconds(1);
 
 // Whether the buffer's first part is an image Aravis can describe: only
 // image payloads have their geometry in the leader (and a frame whose
@@ -60,75 +59,144 @@ AravisStream::~AravisStream() {
 
 void AravisStream::Start(Producers::IFrameSink& sink) {
   if (stream_) KESTRAVON_THROW(KESTRAVON_ERR_BUSY, ("Camera " + link_->name + " streams already").c_str());
+  sink_ = &sink;
+  stop_ = false;
   GError* error = nullptr;
   {
     std::lock_guard<std::mutex> lock(link_->mutex);
-    stream_.reset(arv_device_create_stream(link_->device.get(), nullptr, nullptr, &error));
+    stream_ = arv_device_create_stream(link_->device.get(), &AravisStream::OnAravis, this, &error);
   }
   if (!stream_) Throw(error, "Cannot open the stream of " + link_->name);
-  for (guint i = 0; i < arv_stream_get_n_infos(stream_.get()); ++i) {
-    const std::string_view name = arv_stream_get_info_name(stream_.get(), i);
-    Counter* counter = name == "n_received_packets"  ? &received_
-                       : name == "n_missing_packets" ? &missing_
-                       : name == "n_resent_packets"  ? &resent_
-                       : name == "n_underruns"       ? &underruns_
-                       : name == "n_missing_frames"  ? &missingFrames_
-                                                     : nullptr;
-    if (counter && arv_stream_get_info_type(stream_.get(), i) == G_TYPE_UINT64) *counter = {static_cast<int>(i), 0};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (guint i = 0; i < arv_stream_get_n_infos(stream_); ++i) {
+      const std::string_view name = arv_stream_get_info_name(stream_, i);
+      Counter* counter = name == "n_received_packets"  ? &received_
+                         : name == "n_missing_packets" ? &missing_
+                         : name == "n_resent_packets"  ? &resent_
+                         : name == "n_underruns"       ? &underruns_
+                         : name == "n_missing_frames"  ? &missingFrames_
+                                                       : nullptr;
+      if (counter && arv_stream_get_info_type(stream_, i) == G_TYPE_UINT64) *counter = {static_cast<int>(i), 0};
+    }
   }
-  sink_ = &sink;
-  stop_ = false;
-  Lend();
-  thread_ = std::thread([this] { Run(); });
+  rescuer_ = std::thread([this] { Rescue(); });
+  if (!Lend()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    starving_ = true;
+    starved_.notify_one();
+  }
 }
 
 void AravisStream::Stop() {
   if (!stream_) return;
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-  // The last reference: Aravis joins its thread and drops its wrappers of the
-  // buffers it still has, which go back unused.
-  stream_.reset();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  starved_.notify_one();
+  if (rescuer_.joinable()) rescuer_.join();
+  // The last reference: Aravis joins its thread, which calls back no more
+  // (frames filled meanwhile stay lent, see Filled).
+  g_object_unref(stream_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  stream_ = nullptr;
+  for (auto& [buffer, wrapper] : wrappers_) g_object_unref(wrapper);
+  wrappers_.clear();
   for (Producers::Buffer* buffer : lent_) sink_->Discard(buffer);
   lent_.clear();
+  geometry_.reset();
   sink_ = nullptr;
+}
+
+void AravisStream::OnAravis(void* self, ArvStreamCallbackType type, ArvBuffer* buffer) {
+  if (type != ARV_STREAM_CALLBACK_TYPE_BUFFER_DONE || !buffer) return;
+  auto* stream = static_cast<AravisStream*>(self);
+  try {
+    stream->Filled(buffer);
+  } catch (const std::exception& e) {
+    Detail::Log(LOG_LEVEL_ERROR, "[Aravis::Stream] a frame of " + stream->link_->name + " was dropped: " + e.what());
+  } catch (...) {
+    Detail::Log(LOG_LEVEL_ERROR, "[Aravis::Stream] a frame of " + stream->link_->name + " was dropped");
+  }
 }
 
 uint64_t AravisStream::Growth(Counter& counter) {
   if (counter.id < 0) return 0;
-  const uint64_t now = arv_stream_get_info_uint64(stream_.get(), static_cast<guint>(counter.id));
+  const uint64_t now = arv_stream_get_info_uint64(stream_, static_cast<guint>(counter.id));
   const uint64_t growth = now >= counter.seen ? now - counter.seen : 0;
   counter.seen = now;
   return growth;
 }
 
-void AravisStream::Lend() {
+void AravisStream::ReportLosses() {
+  uint64_t lost = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lost = Growth(underruns_) + Growth(missingFrames_);
+  }
+  for (; lost > 0; --lost) sink_->FrameLost();
+}
+
+bool AravisStream::Lend() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stop_) return true;
   while (Producers::Buffer* buffer = sink_->AcquireBuffer()) {
-    ArvBuffer* wrapper = arv_buffer_new_full(buffer->size, buffer->data, buffer, nullptr);
-    lent_.insert(buffer);
-    arv_stream_push_buffer(stream_.get(), wrapper);  // Aravis takes the reference
-  }
-}
-
-void AravisStream::Run() {
-  try {
-    while (!stop_) {
-      Lend();
-      ArvBuffer* filled = arv_stream_timeout_pop_buffer(stream_.get(), lent_.empty() ? kStarvedWaitUs : kWaitUs);
-      for (uint64_t lost = Growth(underruns_) + Growth(missingFrames_); lost > 0; --lost) sink_->FrameLost();
-      if (filled) Deliver(filled);
+    ArvBuffer*& wrapper = wrappers_[buffer];
+    if (wrapper && (arv_buffer_get_user_data(wrapper) != buffer || !arv_buffer_get_data(wrapper, nullptr) ||
+                    arv_buffer_get_data(wrapper, nullptr) != buffer->data)) {
+      g_object_unref(wrapper);
+      wrapper = nullptr;
     }
-  } catch (const std::exception& e) {
-    Detail::Log(LOG_LEVEL_ERROR, "[Aravis::Stream] the stream of " + link_->name + " ended: " + e.what());
-  } catch (...) {
-    Detail::Log(LOG_LEVEL_ERROR, "[Aravis::Stream] the stream of " + link_->name + " ended");
+    if (!wrapper) wrapper = arv_buffer_new_full(buffer->size, buffer->data, buffer, nullptr);
+    lent_.insert(buffer);
+    arv_stream_push_buffer(stream_, ARV_BUFFER(g_object_ref(wrapper)));  // the queue holds a reference
+  }
+  return !lent_.empty();
+}
+
+void AravisStream::Rescue() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_) {
+    starved_.wait(lock, [&] { return starving_ || stop_; });
+    while (!stop_ && starving_) {
+      lock.unlock();
+      std::this_thread::sleep_for(kStarvedPoll);
+      const bool lent = Lend();
+      ReportLosses();
+      lock.lock();
+      if (lent) starving_ = false;
+    }
   }
 }
 
-void AravisStream::Deliver(ArvBuffer* filled) {
-  Object<ArvBuffer> owner(filled);
-  auto* buffer = static_cast<Producers::Buffer*>(const_cast<void*>(arv_buffer_get_user_data(filled)));
-  if (!buffer || !lent_.erase(buffer)) return;  // not one of ours
+void AravisStream::Filled(ArvBuffer* filled) {
+  Producers::Buffer* buffer = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Once stopping, a filled buffer stays lent and goes back unused.
+    if (stop_) return;
+    buffer = static_cast<Producers::Buffer*>(const_cast<void*>(arv_buffer_get_user_data(filled)));
+    if (!buffer || !lent_.erase(buffer)) return;  // not one of ours
+    Describe(filled, *buffer);
+  }
+  ReportLosses();
+  sink_->Deliver(buffer);
+  // The buffers delivered before this one wait in Aravis's output queue; their
+  // wrappers stay ours for the next time their buffers are lent.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stop_)
+      while (ArvBuffer* done = arv_stream_try_pop_buffer(stream_)) g_object_unref(done);
+  }
+  if (!Lend()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    starving_ = true;
+    starved_.notify_one();
+  }
+}
+
+void AravisStream::Describe(ArvBuffer* filled, Producers::Buffer& buffer) {
   BufferFacts facts;
   facts.status = arv_buffer_get_status(filled);
   facts.payloadType = arv_buffer_get_payload_type(filled);
@@ -137,7 +205,7 @@ void AravisStream::Deliver(ArvBuffer* filled) {
   size_t received = 0;
   const void* data = arv_buffer_get_data(filled, &received);
   facts.received = received;
-  facts.capacity = buffer->size;
+  facts.capacity = buffer.size;
   facts.bigEndianChunks = link_->transport == Transport::GigEVision;
   // Aravis describes the image of a complete frame only. An incomplete one
   // has the geometry of the last complete frame: the device's geometry
@@ -160,7 +228,7 @@ void AravisStream::Deliver(ArvBuffer* filled) {
     const auto* start = static_cast<const uint8_t*>(data);
     // The image is read from the buffer's start: data placed behind something else moves there.
     if (image && start && image > start && image + imageSize <= start + received) {
-      std::memmove(buffer->data, image, imageSize);
+      std::memmove(buffer.data, image, imageSize);
       facts.received = imageSize;
       facts.hasChunks = false;
     }
@@ -174,11 +242,10 @@ void AravisStream::Deliver(ArvBuffer* filled) {
     facts.paddingY = geometry_->paddingY;
     facts.pixelFormat = geometry_->pixelFormat;
   }
-  buffer->info = DescribeFrame(facts);
-  buffer->info.packets = Growth(received_);
-  buffer->info.missingPackets = Growth(missing_);
-  buffer->info.resentPackets = Growth(resent_);
-  sink_->Deliver(buffer);
+  buffer.info = DescribeFrame(facts);
+  buffer.info.packets = Growth(received_);
+  buffer.info.missingPackets = Growth(missing_);
+  buffer.info.resentPackets = Growth(resent_);
 }
 
 }  // namespace Kestravon::Aravis

@@ -1,13 +1,17 @@
 #pragma once
 // The stream of an Aravis device. Aravis fills the library's own buffers:
-// each empty buffer the sink lends is wrapped (arv_buffer_new_full) and
-// pushed to Aravis's stream, so the frame lands where the image will read it
-// and nothing is copied, unless Aravis places the image data behind
-// something else in the buffer (a multi-part layout), when it is moved to
-// the buffer's start. A thread of the stream takes Aravis's filled buffers,
-// describes them (FrameFacts.h), adds the packet counts of the stream since
-// the frame before, and delivers them; it lends Aravis every buffer the sink
-// frees, and reports each frame Aravis had no buffer for, or lost, as lost.
+// each empty buffer the sink lends is wrapped (arv_buffer_new_full, once per
+// buffer) and pushed to Aravis's stream, so the frame lands where the image
+// will read it and nothing is copied, unless Aravis places the image data
+// behind something else in the buffer (a multi-part layout), when it is
+// moved to the buffer's start.
+//
+// Aravis's receiving thread calls back when a buffer is filled: the frame is
+// described there (FrameFacts.h) with the packet counts of the stream since
+// the frame before and delivered, frames Aravis had no buffer for, or lost,
+// are reported lost, and every buffer the sink has freed is lent again. When
+// Aravis is left without a buffer, no frame calls back: a thread of the
+// stream then looks for freed buffers until it can lend one.
 
 #include <Kestravon/Producer.h>
 
@@ -16,9 +20,12 @@
 #include "producers/aravis/Glib.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Kestravon::Aravis {
@@ -40,20 +47,32 @@ class AravisStream : public Producers::IStream {
     uint64_t seen = 0;
   };
 
-  void Run();
-  void Lend();
-  void Deliver(ArvBuffer* filled);
+  static void OnAravis(void* self, ArvStreamCallbackType type, ArvBuffer* buffer);
+  // On Aravis's thread: a filled buffer.
+  void Filled(ArvBuffer* filled);
+  void Describe(ArvBuffer* filled, Producers::Buffer& buffer);
+  // Lends Aravis every buffer the sink has free; false when Aravis has none left.
+  bool Lend();
+  void ReportLosses();
+  void Rescue();
   // The growth of a statistics entry since it was last read.
   uint64_t Growth(Counter& counter);
 
   std::shared_ptr<DeviceLink> link_;
-  Object<ArvStream> stream_;
+  // Aravis's stream, from Start until its last reference is gone in Stop
+  // (Aravis may still call back while it is being finalized).
+  ArvStream* stream_ = nullptr;
   Producers::IFrameSink* sink_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::unordered_set<Producers::Buffer*> lent_;  // with Aravis; the thread's alone while it runs
-  std::optional<BufferFacts> geometry_;          // of the last complete frame
+
+  std::mutex mutex_;                                             // everything below
+  std::unordered_set<Producers::Buffer*> lent_;                  // with Aravis
+  std::unordered_map<Producers::Buffer*, ArvBuffer*> wrappers_;  // ours, one reference each
+  std::optional<BufferFacts> geometry_;                          // of the last complete frame
   Counter received_, missing_, resent_, underruns_, missingFrames_;
+  std::condition_variable starved_;
+  bool starving_ = false;
+  bool stop_ = false;
+  std::thread rescuer_;
 };
 
 }  // namespace Kestravon::Aravis
