@@ -9,20 +9,23 @@
 # build/fuzz/findings/<target>/ and fails the run (copy it into
 # fuzz/corpus/<target>/, where ctest replays it, with the fix).
 #
-# Usage: scripts/fuzz.sh [--time SECONDS] [--parallel N] [target...]
+# Usage: scripts/fuzz.sh [--time SECONDS] [--parallel N] [--no-build] [target...]
 #   --time      seconds per target (default 30: a smoke pass)
 #   --parallel  targets fuzzed at once, one process each (default 4)
+#   --no-build  runs the fuzzers built before (beside another run of this script)
 #   targets     default: every folder of fuzz/corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=30
 parallel=4
+build_first=1
 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
     --time) seconds=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
+    --no-build) build_first=0; shift ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -32,9 +35,12 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 build=build/fuzz
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRAVON_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+if [ $build_first -eq 1 ]; then
+  # Configured once: configuring again would stamp the library anew and relink every fuzzer.
+  [ -f "$build/build.ninja" ] || CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVON_SANITIZE=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+fi
 
 camera_xml=${KESTRAVON_CAMERA_XML_DIR:-../shared/camera-xml}
 root=$(pwd)

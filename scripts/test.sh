@@ -3,7 +3,10 @@
 # ctest, twice: under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer (build/test), and under ThreadSanitizer (build/tsan). The
 # ThreadSanitizer pass leaves out the two tests that only compile (every
-# public header alone, the installed package), which the first pass runs.
+# public header alone, the installed package) and the tests over Aravis,
+# whose threads hand frames and events over through GLib's locks and queues:
+# GLib is not instrumented, so ThreadSanitizer cannot see those hand-overs and
+# would report each of them. The first pass runs all three.
 # Usage: scripts/test.sh [--asan | --tsan]   (both passes without an argument)
 # KESTRAVON_TEST_BUILD_DIR and KESTRAVON_TSAN_BUILD_DIR name the build folders.
 set -euo pipefail
@@ -32,7 +35,7 @@ run_pass() {
   else
     build=${KESTRAVON_TSAN_BUILD_DIR:-build/tsan}
     option=-DKESTRAVON_SANITIZE_THREAD=ON
-    ctest_args+=(-E '^(public_headers_compile_alone|installed_package)$')
+    ctest_args+=(-E '^(public_headers_compile_alone|installed_package|aravis_tests)$')
   fi
   echo "test: $pass pass in $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option"

@@ -106,8 +106,9 @@ inline Geometry AnyGeometry(Input& in, uint64_t smallWidth, uint64_t smallHeight
 // for geometry the data does not hold. No data is still a pointer (a null
 // one would make the image own memory of its size).
 inline ImagePtr MakeImage(const Geometry& g, std::vector<uint8_t>& pixels) {
-  pixels.reserve(1);
-  return Image::Create(g.width, g.height, g.offsetX, g.offsetY, g.format, pixels.data(), pixels.size());
+  static uint8_t none = 0;
+  uint8_t* data = pixels.empty() ? &none : pixels.data();
+  return Image::Create(g.width, g.height, g.offsetX, g.offsetY, g.format, data, pixels.size());
 }
 
 }  // namespace ImageFuzz

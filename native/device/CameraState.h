@@ -71,12 +71,13 @@ class DeviceEventSink : public Producers::IDeviceEventListener {
   CameraState& camera_;
 };
 
-// Wakes the acquisition thread of one acquisition.
+// Wakes the acquisition thread of one acquisition. stop is set under the
+// mutex (for the wait) and read without it between images.
 struct AcquisitionSignal {
   std::mutex mutex;
   std::condition_variable wake;
   bool pending = false;
-  bool stop = false;
+  std::atomic<bool> stop{false};
   void Notify();
   void Stop();
 };

@@ -43,11 +43,15 @@ const PixelFormatInfo* FormatOfCode(uint32_t code) {
   }
 }
 
+// The delivered length tells the layout of packed rows that are not whole
+// bytes: exactly the bit stream's length means the rows run on, as PFNC's
+// packed formats deliver them; any other length keeps byte-aligned rows.
 void Describe(ImageState& image, const Producers::FrameInfo& info) {
   const PixelFormatInfo* format = FormatOfCode(info.pixelFormat);
   if (format && format->format != PixelFormatEnums::UNKNOWN_PIXELFORMAT) {
     try {
-      image.Describe(format->format, info.width, info.height, info.offsetX, info.offsetY, info.paddingX, info.paddingY);
+      image.Describe(format->format, info.width, info.height, info.offsetX, info.offsetY, info.paddingX, info.paddingY,
+                     info.validPayloadSize);
       return;
     } catch (const Exception&) {
       image.status = ImageStatus::IMAGE_INFO_INCONSISTENT;

@@ -288,6 +288,70 @@ TEST_F(FakeCameras, IncompleteFramesAreCountedAndMarked) {
   EXPECT_NE(nullptr, image->GetData());
 }
 
+namespace {
+
+// A packed frame as a camera delivers it: samples as one LSB-first bit
+// stream, each row starting where the last ended (PFNC's layout) or on the
+// next byte boundary.
+struct PackedFrame {
+  const char* name;
+  uint32_t pixelFormat;
+  uint32_t width, height, bits;
+  bool runOn;       // rows run on
+  bool incomplete;  // delivered as an incomplete frame
+  uint64_t stride;  // what the image reports (0: the rows run on)
+};
+
+std::vector<uint8_t> PackRows(const PackedFrame& c, const std::vector<uint16_t>& samples) {
+  const uint64_t rowBits = uint64_t{c.width} * c.bits;
+  const uint64_t rowStart = c.runOn ? rowBits : (rowBits + 7) / 8 * 8;
+  std::vector<uint8_t> bytes((rowStart * (c.height - 1) + rowBits + 7) / 8);
+  for (uint64_t i = 0; i < samples.size(); ++i) {
+    const uint64_t first = i / c.width * rowStart + i % c.width * c.bits;
+    for (uint32_t b = 0; b < c.bits; ++b)
+      if ((samples[i] >> b) & 1) bytes[(first + b) / 8] |= static_cast<uint8_t>(1u << ((first + b) % 8));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// The delivered length tells how packed rows that are not whole bytes lie.
+TEST_F(FakeCameras, PackedRowsThatAreNotWholeBytesDecodeAsDelivered) {
+  const PackedFrame cases[] = {
+      {"Mono12p, odd width, running on", 0x010C0047, 5, 3, 12, true, false, 0},
+      {"Mono12p, odd width, byte-aligned rows", 0x010C0047, 5, 3, 12, false, false, 8},
+      {"Mono10p, running on", 0x010A0046, 3, 4, 10, true, false, 0},
+      {"Mono10p, rows of whole bytes", 0x010A0046, 4, 3, 10, true, false, 5},
+      {"Mono12p, incomplete but all delivered", 0x010C0047, 5, 3, 12, true, true, 0},
+  };
+  camera_->Init();
+  camera_->BeginAcquisition();
+  uint64_t frameId = 0;
+  for (const PackedFrame& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> samples(c.width * c.height);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<uint16_t>((i * 0x2C9 + 7) & ((1u << c.bits) - 1));
+    const std::vector<uint8_t> bytes = PackRows(c, samples);
+    Producers::FrameInfo info;
+    info.frameId = ++frameId;
+    info.width = c.width;
+    info.height = c.height;
+    info.pixelFormat = c.pixelFormat;
+    info.incomplete = c.incomplete;
+    ASSERT_TRUE(core_->PushFrame(bytes, info));
+    ImagePtr image = camera_->GetNextImage(1000);
+    EXPECT_EQ(c.stride, image->GetStride());
+    EXPECT_EQ(c.incomplete, image->IsIncomplete());
+    EXPECT_EQ(bytes.size(), image->GetImageSize());
+    ImagePtr mono = image->Convert(PixelFormatEnums::Mono16);
+    const auto* pixels = static_cast<const uint16_t*>(mono->GetData());
+    for (size_t i = 0; i < samples.size(); ++i)
+      ASSERT_EQ(samples[i] << (16 - c.bits), pixels[i]) << "pixel " << i % c.width << "," << i / c.width;
+  }
+}
+
 TEST_F(FakeCameras, WaitersWakeWhenAcquisitionEndsOrTheCameraLeaves) {
   camera_->Init();
   camera_->BeginAcquisition();
