@@ -1,8 +1,8 @@
 // Float: a floating-point value of its own, of another node, or chosen by an
 // index, with Min, Max and an optional Inc as constants or nodes.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
+#include "genapi/ValueInterfaces.h"
 #include "genapi/ValueSource.h"
 
 #include <cfloat>

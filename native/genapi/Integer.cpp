@@ -1,8 +1,8 @@
 // Integer: a 64-bit value of its own, of another node, or chosen by an index,
 // with Min, Max and Inc as constants or nodes.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
+#include "genapi/ValueInterfaces.h"
 #include "genapi/ValueSource.h"
 
 namespace Kestravon::GenApi::Detail {
