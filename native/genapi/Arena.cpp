@@ -17,7 +17,6 @@ void* Arena::Raw(size_t bytes, size_t alignment) {
     // Large requests get a chunk of their own so the current one keeps its room.
     const size_t size = bytes + alignment > kChunkBytes / 4 ? bytes + alignment : kChunkBytes;
     chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
-    reserved_ += size;
     unsigned char* base = chunks_.back().get();
     const size_t basePad = (alignment - reinterpret_cast<uintptr_t>(base) % alignment) % alignment;
     if (size != kChunkBytes) return base + basePad;

@@ -37,8 +37,6 @@ class Arena {
     for (size_t i = 0; i < count; ++i) new (out + i) T(data[i]);
     return out;
   }
-  // Bytes reserved from the system.
-  size_t ReservedBytes() const { return reserved_; }
 
  private:
   void* Raw(size_t bytes, size_t alignment);
@@ -47,7 +45,6 @@ class Arena {
   std::vector<std::unique_ptr<unsigned char[]>> chunks_;
   unsigned char* next_ = nullptr;
   size_t left_ = 0;
-  size_t reserved_ = 0;
 };
 
 }  // namespace Kestravon::GenApi::Detail

@@ -68,7 +68,6 @@ std::optional<ElementId> FindAttribute(std::string_view name) {
 }
 
 const char* ElementName(ElementId id) { return kRows[static_cast<size_t>(id)].name; }
-bool IsAttribute(ElementId id) { return kRows[static_cast<size_t>(id)].attribute; }
 bool FaultTakesDefault(ElementId id) { return kRows[static_cast<size_t>(id)].fault == Default; }
 
 }  // namespace Kestravon::GenApi::Detail

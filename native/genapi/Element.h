@@ -22,8 +22,6 @@ std::optional<ElementId> FindElement(std::string_view name);
 std::optional<ElementId> FindAttribute(std::string_view name);
 // The name as written in description files.
 const char* ElementName(ElementId id);
-// True for the node attributes reported as properties.
-bool IsAttribute(ElementId id);
 // True when a fault in the element leaves its node usable, the element taking
 // its default (the second column of Elements.def).
 bool FaultTakesDefault(ElementId id);

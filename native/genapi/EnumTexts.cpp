@@ -26,10 +26,4 @@ std::optional<int32_t> ParseEnumText(EnumTable table, std::string_view word) {
   return std::nullopt;
 }
 
-const char* EnumText(EnumTable table, int32_t value) {
-  for (const Row& row : kRows)
-    if (row.table == table && row.value == value) return row.word.data();
-  return "";
-}
-
 }  // namespace Kestravon::GenApi::Detail

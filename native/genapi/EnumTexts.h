@@ -26,7 +26,5 @@ enum class EnumTable : uint8_t {
 
 // The number of the word in that table (exact spelling), if it is there.
 std::optional<int32_t> ParseEnumText(EnumTable table, std::string_view word);
-// The word of a number, or "" when the table has none.
-const char* EnumText(EnumTable table, int32_t value);
 
 }  // namespace Kestravon::GenApi::Detail

@@ -120,7 +120,6 @@ class ValueSource {
     if (kind_ == Kind::None) context.FailNode(owner, "The node needs Value, pValue or pIndex");
   }
 
-  bool Present() const { return kind_ != Kind::None || index_ != nullptr; }
   Node* Target() const { return kind_ == Kind::Target ? target_ : nullptr; }
   bool IsOwn() const { return kind_ == Kind::Own; }
 
@@ -177,9 +176,6 @@ class ValueSource {
     }
     return NI;
   }
-
-  // The range of the target, for nodes without Min or Max of their own.
-  bool HasRangeSource() const { return kind_ == Kind::Target; }
 
  private:
   enum class Kind : uint8_t { None, Own, Target, Indexed };

@@ -82,7 +82,6 @@ struct PixelFormatInfo {
   uint32_t Planes() const;
   // The width must be a multiple of this (pixels sharing chroma).
   uint32_t WidthMultiple() const;
-  bool HasAlpha() const { return arrangement == Arrangement::RGBA || arrangement == Arrangement::BGRA; }
   // Whether the geometry alone fixes the data size.
   bool HasFixedSize() const { return bitsPerPixel != 0; }
 };

@@ -198,7 +198,6 @@ bool IsConversionSupported(PixelFormatEnums source, PixelFormatEnums destination
 }
 
 void SetConversionThreads(unsigned threads) { gThreads.store(std::max(1u, threads), std::memory_order_relaxed); }
-unsigned ConversionThreads() { return gThreads.load(std::memory_order_relaxed); }
 
 void ConvertImage(const ImageState& src, ImageState& dst, PixelFormatEnums format, ColorProcessingAlgorithm algorithm) {
   const ColorProcessingAlgorithm resolved = ResolveAlgorithm(algorithm);

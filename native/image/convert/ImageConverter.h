@@ -31,6 +31,5 @@ void ConvertImage(const ImageState& source, ImageState& destination, PixelFormat
 
 // Worker threads a conversion may use (1: the caller's thread only, the default).
 void SetConversionThreads(unsigned threads);
-unsigned ConversionThreads();
 
 }  // namespace Kestravon::Detail

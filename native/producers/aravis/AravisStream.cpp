@@ -13,8 +13,13 @@ namespace Kestravon::Aravis {
 
 namespace {
 
-// How often the stream looks for freed buffers while Aravis has none.
-constexpr auto kStarvedPoll = std::chrono::milliseconds(1);
+// How long the stream waits at most for freed buffers while Aravis has none
+// (so that it notices Stop).
+constexpr uint64_t kStarvedWaitUs = 20000;
+// Buffers lent to Aravis at most: enough for the frames in flight. The
+// others wait in the library, so that a buffer handling mode that
+// overwrites waiting frames takes one only when Aravis runs short.
+constexpr size_t kLentToAravis = 4;
 
 // Whether the buffer's first part is an image Aravis can describe: only
 // image payloads have their geometry in the leader (and a frame whose
@@ -101,7 +106,7 @@ void AravisStream::Stop() {
   g_object_unref(stream_);
   std::lock_guard<std::mutex> lock(mutex_);
   stream_ = nullptr;
-  for (auto& [buffer, wrapper] : wrappers_) g_object_unref(wrapper);
+  for (auto& [buffer, wrapper] : wrappers_) g_object_unref(wrapper.buffer);
   wrappers_.clear();
   for (Producers::Buffer* buffer : lent_) sink_->Discard(buffer);
   lent_.clear();
@@ -140,17 +145,23 @@ void AravisStream::ReportLosses() {
 
 bool AravisStream::Lend() {
   std::lock_guard<std::mutex> lock(mutex_);
+  return LendLocked();
+}
+
+bool AravisStream::LendLocked() {
   if (stop_) return true;
-  while (Producers::Buffer* buffer = sink_->AcquireBuffer()) {
-    ArvBuffer*& wrapper = wrappers_[buffer];
-    if (wrapper && (arv_buffer_get_user_data(wrapper) != buffer || !arv_buffer_get_data(wrapper, nullptr) ||
-                    arv_buffer_get_data(wrapper, nullptr) != buffer->data)) {
-      g_object_unref(wrapper);
-      wrapper = nullptr;
+  while (lent_.size() < kLentToAravis) {
+    Producers::Buffer* buffer = sink_->AcquireBuffer();
+    if (!buffer) break;
+    Wrapper& wrapper = wrappers_[buffer];
+    if (wrapper.buffer && (wrapper.data != buffer->data || wrapper.size != buffer->size)) {
+      g_object_unref(wrapper.buffer);
+      wrapper = {};
     }
-    if (!wrapper) wrapper = arv_buffer_new_full(buffer->size, buffer->data, buffer, nullptr);
+    if (!wrapper.buffer)
+      wrapper = {arv_buffer_new_full(buffer->size, buffer->data, buffer, nullptr), buffer->data, buffer->size};
     lent_.insert(buffer);
-    arv_stream_push_buffer(stream_, ARV_BUFFER(g_object_ref(wrapper)));  // the queue holds a reference
+    arv_stream_push_buffer(stream_, ARV_BUFFER(g_object_ref(wrapper.buffer)));  // the queue holds a reference
   }
   return !lent_.empty();
 }
@@ -161,7 +172,7 @@ void AravisStream::Rescue() {
     starved_.wait(lock, [&] { return starving_ || stop_; });
     while (!stop_ && starving_) {
       lock.unlock();
-      std::this_thread::sleep_for(kStarvedPoll);
+      sink_->WaitForBuffers(kStarvedWaitUs);
       const bool lent = Lend();
       ReportLosses();
       lock.lock();
@@ -172,6 +183,7 @@ void AravisStream::Rescue() {
 
 void AravisStream::Filled(ArvBuffer* filled) {
   Producers::Buffer* buffer = nullptr;
+  uint64_t lost = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // Once stopping, a filled buffer stays lent and goes back unused.
@@ -179,21 +191,18 @@ void AravisStream::Filled(ArvBuffer* filled) {
     buffer = static_cast<Producers::Buffer*>(const_cast<void*>(arv_buffer_get_user_data(filled)));
     if (!buffer || !lent_.erase(buffer)) return;  // not one of ours
     Describe(filled, *buffer);
+    lost = Growth(underruns_) + Growth(missingFrames_);
+    // The buffers delivered before this one wait in Aravis's output queue;
+    // their wrappers stay ours for the next time their buffers are lent.
+    while (ArvBuffer* done = arv_stream_try_pop_buffer(stream_)) g_object_unref(done);
+    if (!LendLocked()) {
+      starving_ = true;
+      starved_.notify_one();
+    }
   }
-  ReportLosses();
+  for (; lost > 0; --lost) sink_->FrameLost();
+  // Last: delivering wakes the application, which may take this thread's processor.
   sink_->Deliver(buffer);
-  // The buffers delivered before this one wait in Aravis's output queue; their
-  // wrappers stay ours for the next time their buffers are lent.
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!stop_)
-      while (ArvBuffer* done = arv_stream_try_pop_buffer(stream_)) g_object_unref(done);
-  }
-  if (!Lend()) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    starving_ = true;
-    starved_.notify_one();
-  }
 }
 
 void AravisStream::Describe(ArvBuffer* filled, Producers::Buffer& buffer) {

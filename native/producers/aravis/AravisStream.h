@@ -9,9 +9,10 @@
 // Aravis's receiving thread calls back when a buffer is filled: the frame is
 // described there (FrameFacts.h) with the packet counts of the stream since
 // the frame before and delivered, frames Aravis had no buffer for, or lost,
-// are reported lost, and every buffer the sink has freed is lent again. When
-// Aravis is left without a buffer, no frame calls back: a thread of the
-// stream then looks for freed buffers until it can lend one.
+// are reported lost, and Aravis gets buffers again up to a few (the others
+// wait in the library, where a handling mode that overwrites waiting frames
+// finds them). When Aravis is left without a buffer, no frame calls back: a
+// thread of the stream then waits for the sink to free buffers and lends them.
 
 #include <Kestravon/Producer.h>
 
@@ -51,8 +52,9 @@ class AravisStream : public Producers::IStream {
   // On Aravis's thread: a filled buffer.
   void Filled(ArvBuffer* filled);
   void Describe(ArvBuffer* filled, Producers::Buffer& buffer);
-  // Lends Aravis every buffer the sink has free; false when Aravis has none left.
+  // Lends Aravis buffers of the sink up to kLentToAravis; false when Aravis has none.
   bool Lend();
+  bool LendLocked();
   void ReportLosses();
   void Rescue();
   // The growth of a statistics entry since it was last read.
@@ -64,10 +66,15 @@ class AravisStream : public Producers::IStream {
   ArvStream* stream_ = nullptr;
   Producers::IFrameSink* sink_ = nullptr;
 
-  std::mutex mutex_;                                             // everything below
-  std::unordered_set<Producers::Buffer*> lent_;                  // with Aravis
-  std::unordered_map<Producers::Buffer*, ArvBuffer*> wrappers_;  // ours, one reference each
-  std::optional<BufferFacts> geometry_;                          // of the last complete frame
+  std::mutex mutex_;                             // everything below
+  std::unordered_set<Producers::Buffer*> lent_;  // with Aravis
+  struct Wrapper {
+    ArvBuffer* buffer = nullptr;  // ours: one reference
+    uint8_t* data = nullptr;      // the memory it wraps
+    uint64_t size = 0;
+  };
+  std::unordered_map<Producers::Buffer*, Wrapper> wrappers_;
+  std::optional<BufferFacts> geometry_;  // of the last complete frame
   Counter received_, missing_, resent_, underruns_, missingFrames_;
   std::condition_variable starved_;
   bool starving_ = false;

@@ -7,7 +7,9 @@
 #include <Kestravon/Image.h>
 #include <Kestravon/Interface.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Kestravon::Testing {
 namespace {
@@ -95,6 +97,41 @@ TEST_F(AravisCamera, AcquiresAHundredFramesInTheGeometryAndFormatSet) {
   EXPECT_EQ(0, NodeOf<IInteger>(stream, "StreamFailedBufferCount").GetValue());
   EXPECT_EQ(0, NodeOf<IInteger>(stream, "GevFailedPacketCount").GetValue());
   EXPECT_GT(NodeOf<IInteger>(stream, "GevTotalPacketCount").GetValue(), 100);
+  camera->DeInit();
+}
+
+// How many block IDs b is ahead of a (IDs run from 1 to 0xFFFF).
+uint64_t Ahead(uint64_t a, uint64_t b) { return (b + 0xFFFF - a) % 0xFFFF; }
+
+TEST_F(AravisCamera, BufferHandlingModesServeTheFramesTheyPromise) {
+  // Ten buffers and far more frames during a pause: the frame taken after it
+  // is so many frames ahead of the one taken before (0: more than ten ahead,
+  // the older ones were overwritten).
+  struct Case {
+    const char* mode;
+    uint64_t ahead;
+  };
+  const Case cases[] = {{"OldestFirst", 1}, {"NewestFirst", 10}, {"OldestFirstOverwrite", 0}, {"NewestOnly", 0}};
+  CameraPtr camera = CameraOf(simulator_);
+  camera->Init();
+  Configure(*camera, 64, 16, "Mono8", 100.0);
+  GenApi::INodeMap& stream = camera->GetTLStreamNodeMap();
+  NodeOf<IInteger>(stream, "StreamBufferCountManual").SetValue(10);
+  for (const Case& c : cases) {
+    NodeOf<IEnumeration>(stream, "StreamBufferHandlingMode").FromString(c.mode);
+    camera->BeginAcquisition();
+    ImagePtr first = camera->GetNextImage(5000);
+    const uint64_t before = first->GetFrameID();
+    first->Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ImagePtr after = camera->GetNextImage(1000);
+    if (c.ahead)
+      EXPECT_EQ(c.ahead, Ahead(before, after->GetFrameID())) << c.mode;
+    else
+      EXPECT_GT(Ahead(before, after->GetFrameID()), 10u) << c.mode;
+    after->Release();
+    camera->EndAcquisition();
+  }
   camera->DeInit();
 }
 
