@@ -130,7 +130,9 @@ TEST_F(AravisCamera, BufferHandlingModesServeTheFramesTheyPromise) {
     ImagePtr after = camera->GetNextImage(1000);
     const uint64_t ahead = Ahead(before, after->GetFrameID());
     EXPECT_GE(ahead, c.least) << c.mode;
-    if (c.most) EXPECT_LE(ahead, c.most) << c.mode;
+    if (c.most) {
+      EXPECT_LE(ahead, c.most) << c.mode;
+    }
     after->Release();
     camera->EndAcquisition();
   }
