@@ -1,7 +1,8 @@
 // What goes wrong with real cameras: a camera that vanishes while it
-// streams, a stream that loses packets or carries short and garbled frames,
-// a description file that does not load. Each ends in a clear error or an image status, nothing waits
-// forever, and the other cameras keep working.
+// streams, a stream that loses packets, a description file that does not
+// load (short and garbled frames: AravisStreamTest.cpp). Each ends in a
+// clear error or an image status, nothing waits forever, and the other
+// cameras keep working.
 #include "Simulator.h"
 
 #include <Kestravon/Event.h>
@@ -9,44 +10,15 @@
 #include <Kestravon/Interface.h>
 #include <Kestravon/Testing/AravisFakeDevice.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 namespace Kestravon::Testing {
 namespace {
 
 using GenApi::IInteger;
-
-// Takes images from a streaming camera until count sound ones came. A busy
-// machine may make a frame incomplete now and then (it comes with its
-// status); each sound one is a new frame. last: the frame ID of the last image taken.
-void ExpectSoundFrames(CameraBase& camera, int count, uint64_t* last = nullptr) {
-  uint64_t previous = 0;
-  int sound = 0;
-  for (int taken = 0; sound < count; ++taken) {
-    ASSERT_LT(taken, 2 * count) << "too few sound frames of " << camera.GetUniqueID();
-    ImagePtr image = camera.GetNextImage(5000);
-    if (image->IsIncomplete()) {
-      EXPECT_NE(ImageStatus::IMAGE_NO_ERROR, image->GetImageStatus());
-    } else {
-      if (sound++ > 0) {
-        EXPECT_NE(previous, image->GetFrameID());
-      }
-      previous = image->GetFrameID();
-    }
-    if (last) *last = image->GetFrameID();
-    image->Release();
-  }
-}
 
 // Arrival and removal reports, by serial number.
 class Comings : public InterfaceEvent {
@@ -178,135 +150,6 @@ TEST_F(AravisFaults, LostPacketsMakeIncompleteImagesWithTheirStatusOrAreResent) 
                 NodeOf<IInteger>(stream, "GevResendPacketCount").GetValue(),
             0);
   EXPECT_EQ(incomplete, NodeOf<IInteger>(stream, "StreamFailedBufferCount").GetValue());
-  camera->DeInit();
-}
-
-// GVSP packets as the camera's stream sends them: header (status, block ID,
-// packet format, packet ID) and data.
-std::vector<uint8_t> Gvsp(uint16_t block, uint8_t format, uint32_t packetId, std::vector<uint8_t> data) {
-  std::vector<uint8_t> packet = {0,
-                                 0,
-                                 uint8_t(block >> 8),
-                                 uint8_t(block),
-                                 format,
-                                 uint8_t(packetId >> 16),
-                                 uint8_t(packetId >> 8),
-                                 uint8_t(packetId)};
-  packet.insert(packet.end(), data.begin(), data.end());
-  return packet;
-}
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(value >> shift));
-}
-
-// An image leader (payload type 1) of a geometry in Mono8.
-std::vector<uint8_t> Leader(uint32_t width, uint32_t height) {
-  std::vector<uint8_t> data = {0, 0, 0, 1};
-  for (uint32_t field : {0u, 0u, 0x01080001u, width, height, 0u, 0u, 0u}) Put32(data, field);
-  return data;
-}
-
-std::vector<uint8_t> Trailer(uint32_t height) {
-  std::vector<uint8_t> data = {0, 0, 0, 1};
-  Put32(data, height);
-  return data;
-}
-
-// A socket on the camera's address that sends to the host's stream channel.
-class StreamSender {
- public:
-  StreamSender(CameraBase& camera, const std::string& from) : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-    uint8_t port[4] = {}, address[4] = {};
-    camera.ReadPort(0x0D00, port, 4);     // GevSCPHostPort
-    camera.ReadPort(0x0D18, address, 4);  // GevSCDA
-    to_.sin_family = AF_INET;
-    std::memcpy(&to_.sin_port, port + 2, 2);
-    std::memcpy(&to_.sin_addr.s_addr, address, 4);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(IPv4(from));
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
-      throw std::runtime_error("cannot bind " + from);
-  }
-  ~StreamSender() { close(fd_); }
-  void Send(const std::vector<uint8_t>& bytes) {
-    sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
-  }
-
- private:
-  int fd_;
-  sockaddr_in to_{};
-};
-
-TEST_F(AravisFaults, ShortAndGarbledFramesComeWithTheirStatusAndTheStreamGoesOn) {
-  Simulator simulator("127.0.0.1", "K18G");
-  CameraPtr camera = CameraOf(simulator);
-  camera->Init();
-  Configure(*camera, 64, 32, "Mono8", 100.0);
-  camera->BeginAcquisition();
-  uint64_t last = 0;
-  ExpectSoundFrames(*camera, 3, &last);
-  // The simulator stops sending (the frames on their way are taken); the
-  // test plays the camera's stream.
-  GenApi::INodeMap& map = camera->GetNodeMap();
-  NodeOf<GenApi::ICommand>(map, "AcquisitionStop").Execute();
-  for (;;) {
-    ImagePtr image;
-    if (CodeOf([&] { image = camera->GetNextImage(300); }) != KESTRAVON_ERR_SUCCESS) break;
-    last = image->GetFrameID();
-    image->Release();
-  }
-  StreamSender stream(*camera, "127.0.0.1");
-  // Garbage first: too short for a header, and packets of every format of
-  // a block that is over.
-  stream.Send({0x42});
-  stream.Send({0, 0, 0, 0, 0x01});
-  for (uint8_t format : {0x01, 0x02, 0x03, 0x04, 0x0F, 0x81})
-    stream.Send(Gvsp(uint16_t(last), format, 1, std::vector<uint8_t>(40, 0xA5)));
-  struct Case {
-    const char* what;
-    uint32_t width, height;                // the leader's
-    std::vector<uint32_t> payloadPackets;  // of 100 bytes each
-    std::vector<ImageStatus> statuses;     // any of them
-    uint32_t imageWidth, imageHeight;
-  };
-  // Each a frame whose leader and trailer come. What the leader claims is
-  // more than came, or more than any buffer holds (its bytes come without
-  // a geometry); a frame that lacks a packet has the geometry of the last
-  // sound frame, which is the simulator's.
-  const Case cases[] = {
-      {"short", 64, 16, {1}, {ImageStatus::IMAGE_DATA_INCOMPLETE}, 64, 16},
-      {"garbled", 100000, 100000, {1}, {ImageStatus::IMAGE_INFO_INCONSISTENT}, 0, 0},
-      // Aravis gives up on a missing packet as missing or as timed out.
-      {"lacking a packet",
-       8,
-       8,
-       {1, 3},
-       {ImageStatus::IMAGE_MISSING_PACKETS, ImageStatus::IMAGE_DATA_INCOMPLETE},
-       64,
-       32},
-      {"short after garbled", 32, 32, {1, 2}, {ImageStatus::IMAGE_DATA_INCOMPLETE}, 32, 32},
-  };
-  uint16_t block = uint16_t(last);
-  for (const Case& c : cases) {
-    block = uint16_t(block == 0xFFFF ? 1 : block + 1);
-    stream.Send(Gvsp(block, 0x01, 0, Leader(c.width, c.height)));
-    for (uint32_t id : c.payloadPackets) stream.Send(Gvsp(block, 0x03, id, std::vector<uint8_t>(100, 7)));
-    stream.Send(Gvsp(block, 0x02, c.payloadPackets.back() + 1, Trailer(c.height)));
-    ImagePtr image = camera->GetNextImage(5000);
-    EXPECT_EQ(block, image->GetFrameID()) << c.what;
-    EXPECT_TRUE(image->IsIncomplete()) << c.what;
-    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), image->GetImageStatus()), c.statuses.end())
-        << c.what << ": " << static_cast<int>(image->GetImageStatus());
-    EXPECT_EQ(c.imageWidth, image->GetWidth()) << c.what;
-    EXPECT_EQ(c.imageHeight, image->GetHeight()) << c.what;
-    image->Release();
-  }
-  // The simulator sends again: sound frames follow.
-  NodeOf<GenApi::ICommand>(map, "AcquisitionStart").Execute();
-  ExpectSoundFrames(*camera, 10);
-  camera->EndAcquisition();
   camera->DeInit();
 }
 

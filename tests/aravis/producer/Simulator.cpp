@@ -1,8 +1,29 @@
 #include "Simulator.h"
 
+#include <Kestravon/Image.h>
+
 #include <stdexcept>
 
 namespace Kestravon::Testing {
+
+void ExpectSoundFrames(CameraBase& camera, int count, uint64_t* last) {
+  uint64_t previous = 0;
+  int sound = 0;
+  for (int taken = 0; sound < count; ++taken) {
+    ASSERT_LT(taken, 2 * count) << "too few sound frames of " << camera.GetUniqueID();
+    ImagePtr image = camera.GetNextImage(5000);
+    if (image->IsIncomplete()) {
+      EXPECT_NE(ImageStatus::IMAGE_NO_ERROR, image->GetImageStatus());
+    } else {
+      if (sound++ > 0) {
+        EXPECT_NE(previous, image->GetFrameID());
+      }
+      previous = image->GetFrameID();
+    }
+    if (last) *last = image->GetFrameID();
+    image->Release();
+  }
+}
 
 void AravisSystem::SetUp() {
   std::string why;

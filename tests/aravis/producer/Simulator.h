@@ -23,6 +23,11 @@ namespace Kestravon::Testing {
 
 using Simulator = CameraSimulator;
 
+// Takes images from a streaming camera until count sound ones came. A busy
+// machine may make a frame incomplete now and then (it comes with its
+// status); each sound one is a new frame. last: the frame ID of the last image taken.
+void ExpectSoundFrames(CameraBase& camera, int count, uint64_t* last = nullptr);
+
 template <class T>
 T& NodeOf(GenApi::INodeMap& map, const char* name) {
   T* node = dynamic_cast<T*>(map.GetNode(name));
