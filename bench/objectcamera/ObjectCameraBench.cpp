@@ -16,7 +16,8 @@
 //          GetNodeMap; with the share of the 666 lookups by name that the
 //          binding makes and of the whole binding, each timed alone over the
 //          map Init returned, and those lookups beside the same ones on the
-//          native map (every absent name costs the wrapper a debug log record).
+//          native map, for the features the camera has and for those it lacks
+//          (each of which costs the wrapper a debug log record).
 // Each round runs both sides once, alternating which goes first. The table
 // gives each side's median with its quartiles and the median of the round
 // ratios object layer over native.
@@ -141,12 +142,28 @@ void FrameRows(const std::shared_ptr<IManagedCamera>& camera, int rounds) {
   }
 }
 
+// Milliseconds to look every name up, through the wrapper or natively.
+double LookUp(GenApi::INodeMap& map, const std::vector<std::string>& names, size_t& found) {
+  const double start = Bench::NowNs();
+  for (const std::string& name : names) found += map[name] != nullptr;
+  return (Bench::NowNs() - start) / 1e6;
+}
+double LookUp(K::GenApi::INodeMap& map, const std::vector<std::string>& names, size_t& found) {
+  const double start = Bench::NowNs();
+  for (const std::string& name : names) found += map.GetNode(K::GenICam::gcstring(name.c_str())) != nullptr;
+  return (Bench::NowNs() - start) / 1e6;
+}
+
 void InitRows(const std::shared_ptr<IManagedCamera>& camera, int rounds) {
   K::CameraBase& native = **camera->GetNativeCameraPtr();
-  const std::vector<std::string> names = FeatureNames();
   camera->Init();  // the description is read and parsed once
+  // The camera's features and the names it lacks (each costs the wrapper a debug log record).
+  std::vector<std::string> present, absent;
+  for (const std::string& name : FeatureNames())
+    (native.GetNodeMap().GetNode(name.c_str()) ? present : absent).push_back(name);
   camera->DeInit();
-  std::vector<double> ours, peer, lookups, nativeLookups, binding;
+  std::vector<double> ours, peer, lookups, binding, presentOurs, presentPeer, absentOurs, absentPeer;
+  size_t found = 0;
   for (int r = 0; r < rounds; ++r) {
     const bool objectFirst = r % 2 == 0;
     for (bool objectLayer : {objectFirst, !objectFirst}) {
@@ -154,37 +171,37 @@ void InitRows(const std::shared_ptr<IManagedCamera>& camera, int rounds) {
         double start = Bench::NowNs();
         const auto map = camera->Init();
         ours.push_back((Bench::NowNs() - start) / 1e6);
-        start = Bench::NowNs();
-        size_t found = 0;
-        for (const std::string& name : names) found += (*map)[name] != nullptr;
-        lookups.push_back((Bench::NowNs() - start) / 1e6);
-        // The same lookups on the native map, from the same names.
         K::GenApi::INodeMap& nativeMap = native.GetNodeMap();
-        start = Bench::NowNs();
-        for (const std::string& name : names) found += nativeMap.GetNode(K::GenICam::gcstring(name.c_str())) != nullptr;
-        nativeLookups.push_back((Bench::NowNs() - start) / 1e6);
+        presentOurs.push_back(LookUp(*map, present, found));
+        presentPeer.push_back(LookUp(nativeMap, present, found));
+        absentOurs.push_back(LookUp(*map, absent, found));
+        absentPeer.push_back(LookUp(nativeMap, absent, found));
+        lookups.push_back(presentOurs.back() + absentOurs.back());
         // The binding alone, as Init runs it, over the same map.
         start = Bench::NowNs();
         Detail::BindCameraFeatures(*camera, std::dynamic_pointer_cast<GenApi::NodeMap>(map));
         binding.push_back((Bench::NowNs() - start) / 1e6);
         camera->DeInit();
-        if (found == 0) std::puts("no feature found");
       } else {
         const double start = Bench::NowNs();
         native.Init();
-        auto& map = native.GetNodeMap();
+        found += native.GetNodeMap().GetNumNodes() > 0;
         peer.push_back((Bench::NowNs() - start) / 1e6);
         native.DeInit();
-        if (map.GetNumNodes() == 0) std::puts("no node");
       }
     }
   }
-  Row("Init + DeInit, colour camera", "ms", ours, peer);
-  std::printf("%-40s lookups %.3f ms (%s) = %.1f%% of Init; the binding %.3f ms (%s) = %.1f%%\n",
-              "  of which, by name (666 lookups)", Bench::Median(lookups), Bench::Spread(lookups, 3).c_str(),
+  if (found == 0) std::puts("nothing found");
+  Row("Init (native: Init and GetNodeMap)", "ms", ours, peer);
+  std::printf("%-40s the 666 lookups %.3f ms (%s) = %.1f%%, the whole binding %.3f ms (%s) = %.1f%%\n", "  of which",
+              Bench::Median(lookups), Bench::Spread(lookups, 3).c_str(),
               100.0 * Bench::Median(lookups) / Bench::Median(ours), Bench::Median(binding),
               Bench::Spread(binding, 3).c_str(), 100.0 * Bench::Median(binding) / Bench::Median(ours));
-  Row("the 666 lookups by name", "ms", lookups, nativeLookups);
+  char what[64];
+  std::snprintf(what, sizeof what, "lookups of the %zu features it has", present.size());
+  Row(what, "ms", presentOurs, presentPeer);
+  std::snprintf(what, sizeof what, "lookups of the %zu it lacks", absent.size());
+  Row(what, "ms", absentOurs, absentPeer);
 }
 
 }  // namespace
