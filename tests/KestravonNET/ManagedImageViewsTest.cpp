@@ -12,7 +12,7 @@
 #include <cstring>
 #include <functional>
 
-using namespace ManagedImageTests;
+using namespace KestravonTest;
 using Drawing::Color;
 
 namespace {
