@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace CameraTests;
-using ManagedImageTests::MessageOf;
+using namespace KestravonTest;
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include <cstring>
 #include <thread>
 
-using namespace CameraTests;
+using namespace KestravonTest;
 using Kestravon::Producers::DeviceEventData;
-using ManagedImageTests::MessageOf;
 
 namespace {
 
