@@ -9,7 +9,7 @@
 #include "DecodedImage.h"
 #include "ToolRunner.h"
 
-namespace ToolTest {
+namespace KestravonTest {
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -179,4 +179,4 @@ TEST(Events, PrintsCamerasArrivingAndLeaving) {
 }
 
 }  // namespace
-}  // namespace ToolTest
+}  // namespace KestravonTest
