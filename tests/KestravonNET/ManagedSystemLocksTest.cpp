@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-using namespace CameraTests;
+using namespace KestravonTest;
 
 namespace {
 
