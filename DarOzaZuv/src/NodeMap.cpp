@@ -127,6 +127,8 @@ void NodeMap::Dispose() {
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
+    // Dispose does not fail: the map is left and the wrappers are released
+    // whatever the native map raises on the way.
   }
   Disposed(true);
 }
@@ -169,6 +171,7 @@ void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::
       try {
         nodeMapHandle->Connect(nullptr, ToNative(name));
       } catch (...) {
+        // Leaving the map goes on: the other ports are disconnected all the same.
       }
     }
   }
@@ -293,6 +296,8 @@ void NodeMap::SweepPorts() const {
     try {
       nodeMapHandle->Connect(nullptr, ToNative(name));
     } catch (...) {
+      // The sweep runs inside every checked call: a port the native map will
+      // not disconnect must not make the call fail; the entry goes all the same.
     }
   }
   std::erase_if(portDict,

@@ -7,7 +7,7 @@
 #include "NodeFixture.h"
 #include "XmlFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 constexpr const char* kUnbound = "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
@@ -356,4 +356,4 @@ TEST(NodeMapVersion, PrintsItsThreeNumbers) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-using namespace CameraTests;
-using ManagedImageTests::MessageOf;
+using namespace KestravonTest;
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include <atomic>
 #include <cstring>
 
-using namespace CameraTests;
+using namespace KestravonTest;
 using Kestravon::Producers::DeviceEventData;
-using ManagedImageTests::MessageOf;
 
 namespace {
 
