@@ -104,10 +104,15 @@ void SystemState::Shutdown() {
       camera->MarkRemoved();
     }
   }
+  // The interface objects go outside the interface lock: they take their
+  // cameras with them, whose locks come after the producer's, and an arrival
+  // report takes the interface lock under the producer's lock.
+  std::vector<InterfacePtr> gone;
   {
     std::lock_guard<std::recursive_mutex> lock(interfacesMutex);
-    interfaces.clear();
+    gone.swap(interfaces);
   }
+  gone.clear();
   for (auto& producer : producers) producer->Shutdown();
   Log(LOG_LEVEL_INFO, "[System] producers shut down");
 }
