@@ -262,7 +262,7 @@ void Loader::CreateInlineNodes(XmlNode element) {
     const std::string_view name = child.Attribute("Name");
     if (name.empty()) continue;
     Node* node = NewNode("IntSwissKnife", StoreAnsi(name), child);
-    AddToIndex(node, child, "Node");
+    AddToIndex(node, child);
     inlineOf_[child.Id()] = node;
     plan_.push_back({node, child, {}});
   }
@@ -294,8 +294,11 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
   return node;
 }
 
-void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
+void Loader::AddToIndex(Node* node, XmlNode element, const char* entry, const Node* enumeration) {
   if (Node* earlier = map_.index_.Insert(node)) {
+    // The message is made only here: most loads never need it.
+    const std::string what =
+        entry ? "Entry " + std::string(entry) + " of " + enumeration->Name() + " named" : std::string("Node");
     const Place other = ElementOf(earlier);
     Fail(element, what + " '" + node->Name() + "' has the name of the " + earlier->KindName() + " node " +
                       (other ? Where(other) : std::string("")));
@@ -310,7 +313,7 @@ Node* Loader::CreateNode(XmlNode element, std::string_view kind) {
   }
   Node* node = NewNode(kind, StoreAnsi(name), element);
   if (!node) return nullptr;
-  AddToIndex(node, element, "Node");
+  AddToIndex(node, element);
   plan_.push_back({node, element, {}});
   return node;
 }
@@ -323,11 +326,12 @@ void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
       continue;
     }
     const char* symbolic = map_.arena_.Store(name);
-    const char* nodeName = map_.arena_.Store("EnumEntry_" + std::string(enumeration->Name()) + "_" + name);
+    joinedName_.assign("EnumEntry_").append(enumeration->Name()).append("_").append(name);
+    const char* nodeName = map_.arena_.Store(joinedName_);
     Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
     map_.nodes_.emplace_back(entry);
     Remember(entry, child);
-    AddToIndex(entry, child, "Entry " + name + " of " + enumeration->Name() + " named");
+    AddToIndex(entry, child, symbolic, enumeration);
     entryOf_[child.Id()] = entry;
     plan_.push_back({entry, child, {}});
   }
@@ -342,7 +346,7 @@ void Loader::CreateStructEntries(XmlNode structReg) {
       continue;
     }
     Node* node = NewNode("MaskedIntReg", StoreAnsi(name), child);
-    AddToIndex(node, child, "Node");
+    AddToIndex(node, child);
     plan_.push_back({node, child, structReg});
     group.push_back(node);
   }
