@@ -314,7 +314,6 @@ TEST_F(VirtualFaults, EventsDisposedRightAfterUnregisteringWhileNotificationsAre
   camera->EventNotification()->FromString("On");
   camera->BeginAcquisition();
   const char* const endings[] = {"unregister, dispose", "unregister, drop", "dispose", "drop"};
-  int caughtInFlight = 0;
   for (int round = 0; round < 24; ++round) {
     const std::string ending = endings[round % 4];
     auto images = std::make_shared<SlowImageEvent>();
@@ -322,7 +321,9 @@ TEST_F(VirtualFaults, EventsDisposedRightAfterUnregisteringWhileNotificationsAre
     camera->RegisterEvent(images);
     camera->RegisterEvent(devices, "EventExposureEnd");
     while (images->count < 2 || devices->count < 2) std::this_thread::yield();
-    caughtInFlight += images->inside || devices->inside;
+    // Ends it while one of its hooks runs on the library's thread.
+    const std::atomic<bool>& inFlight = round % 2 == 0 ? images->inside : devices->inside;
+    while (!inFlight) std::this_thread::yield();
     std::weak_ptr<SlowImageEvent> imagesAlive = images;
     std::weak_ptr<SlowDeviceEvent> devicesAlive = devices;
     int imageCount = -1, deviceCount = -1;
@@ -359,7 +360,6 @@ TEST_F(VirtualFaults, EventsDisposedRightAfterUnregisteringWhileNotificationsAre
   camera->EndAcquisition();
   camera->EventNotification()->FromString("Off");
   camera->DeInit();
-  EXPECT_GT(caughtInFlight, 0) << "no subscriber was ever caught inside its hook";
 }
 
 namespace {
