@@ -76,7 +76,8 @@ class VirtualFaults : public ::testing::Test {
 }  // namespace
 
 // Eight cameras of every model stream at once while another thread plugs a
-// camera, finds it in a new camera list, unplugs it and enumerates again.
+// camera, finds it in a new camera list, opens every other one, unplugs it
+// and enumerates again.
 // OldestFirst with buffers to spare delivers every frame in order; the
 // overwriting modes may drop frames but hand out the ones they keep in order.
 TEST_F(VirtualFaults, EightCamerasStreamWhileAnotherThreadEnumeratesPlugsAndUnplugs) {
@@ -122,9 +123,19 @@ TEST_F(VirtualFaults, EightCamerasStreamWhileAnotherThreadEnumeratesPlugsAndUnpl
   try {
     while (streaming > 0) {
       const uint64_t serial = Virtual::PlugCamera(static_cast<Virtual::Model>(rounds % 3));
-      if (!FindCamera(*system_, serial)) churnError += "plugged camera " + std::to_string(serial) + " not listed; ";
+      const auto plugged = FindCamera(*system_, serial);
+      if (!plugged) {
+        churnError += "plugged camera " + std::to_string(serial) + " not listed; ";
+        break;
+      }
+      // Every other one is opened, and unplugged while open.
+      if (rounds % 2 == 0) {
+        plugged->Init();
+        plugged->Width()->Value(64);
+      }
       Virtual::UnplugCamera(serial);
       if (FindCamera(*system_, serial)) churnError += "unplugged camera " + std::to_string(serial) + " listed; ";
+      if (plugged->IsInitialized()) plugged->DeInit();
       ++rounds;
     }
   } catch (const std::exception& e) {
