@@ -162,24 +162,46 @@ TEST_F(VirtualFaults, EightCamerasStreamWhileAnotherThreadEnumeratesPlugsAndUnpl
   for (const auto& camera : cameras) camera->DeInit();
 }
 
+namespace {
+
+class CountingImageEvent : public ManagedImageEvent {
+ public:
+  void OnImageEvent(std::shared_ptr<ManagedImage> image) override {
+    if (image->IsIncomplete()) ++incomplete;
+    ++count;
+  }
+  std::atomic<int> count{0};
+  std::atomic<int> incomplete{0};
+};
+
+}  // namespace
+
 // Unplugged while acquiring: a free-running camera's consumer and a thread
 // waiting without a time limit for a triggered camera both wake with
 // KESTRAVON_ERR_NOT_AVAILABLE naming the camera, every later call fails the
 // same way at once, the frames delivered before stay valid, and the camera
-// can still be stopped and closed.
+// can still be stopped and closed; a camera delivering to an image event
+// subscriber lets it go as usual.
 TEST_F(VirtualFaults, AnUnpluggedCameraEndsGetNextImageWithAClearError) {
   const uint64_t freeSerial = Virtual::PlugCamera(Virtual::Model::Mono);
   const uint64_t triggeredSerial = Virtual::PlugCamera(Virtual::Model::Color);
+  const uint64_t eventSerial = Virtual::PlugCamera(Virtual::Model::Polarized);
   const auto freeRunning = FindCamera(*system_, freeSerial);
   const auto triggered = FindCamera(*system_, triggeredSerial);
-  ASSERT_TRUE(freeRunning && triggered);
+  const auto withEvents = FindCamera(*system_, eventSerial);
+  ASSERT_TRUE(freeRunning && triggered && withEvents);
   freeRunning->Init();
   Configure(*freeRunning, "OldestFirst");
   triggered->Init();
   Configure(*triggered, "OldestFirst");
   triggered->TriggerMode()->FromString("On");
+  withEvents->Init();
+  Configure(*withEvents, "OldestFirst");
+  const auto counting = std::make_shared<CountingImageEvent>();
+  withEvents->RegisterEvent(counting);
   freeRunning->BeginAcquisition();
   triggered->BeginAcquisition();
+  withEvents->BeginAcquisition();
 
   Mailbox mailbox;
   std::vector<uint64_t> ids;
@@ -208,10 +230,20 @@ TEST_F(VirtualFaults, AnUnpluggedCameraEndsGetNextImageWithAClearError) {
   std::thread freeConsumer(consume, freeRunning, kWait);
   std::thread waiter(consume, triggered, Kestravon::EVENT_TIMEOUT_INFINITE);
   mailbox.WaitUntil([&] { return ids.size() >= 10; });
+  while (counting->count < 5) std::this_thread::yield();
   Virtual::UnplugCamera(freeSerial);
   Virtual::UnplugCamera(triggeredSerial);
+  Virtual::UnplugCamera(eventSerial);
   freeConsumer.join();
   waiter.join();
+
+  // The subscriber of the camera that went leaves it as usual.
+  withEvents->UnregisterEvent(counting);
+  const int delivered = counting->count;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // five frame intervals
+  EXPECT_EQ(delivered, counting->count);
+  EXPECT_EQ(0, counting->incomplete);
+  counting->Dispose();
 
   ASSERT_EQ(2u, endings.size());
   for (const auto& [code, message] : endings) {
@@ -219,7 +251,7 @@ TEST_F(VirtualFaults, AnUnpluggedCameraEndsGetNextImageWithAClearError) {
     EXPECT_NE(std::string::npos, message.find("is no longer available")) << message;
   }
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(i + 1, ids[i]) << "OldestFirst delivers every frame";
-  for (const auto& camera : {freeRunning, triggered}) {
+  for (const auto& camera : {freeRunning, triggered, withEvents}) {
     EXPECT_FALSE(camera->IsValid());
     EXPECT_EQ(Error::KESTRAVON_ERR_NOT_AVAILABLE, CodeOf([&] { camera->GetNextImage(kWait); }));
     camera->EndAcquisition();
