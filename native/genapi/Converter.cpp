@@ -1,8 +1,8 @@
 // Converter: a floating-point view of another node through two formulas.
 
 #include "genapi/ConverterBase.h"
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
+#include "genapi/ValueInterfaces.h"
 
 namespace Kestravon::GenApi::Detail {
 

@@ -1,8 +1,8 @@
 // FloatReg: an IEEE 754 single (4 bytes) or double (8 bytes) in a register.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
 #include "genapi/RegisterNode.h"
+#include "genapi/ValueInterfaces.h"
 
 #include <cfloat>
 #include <cstring>

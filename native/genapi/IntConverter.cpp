@@ -2,8 +2,8 @@
 // evaluated in 64-bit integer arithmetic.
 
 #include "genapi/ConverterBase.h"
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
+#include "genapi/ValueInterfaces.h"
 
 namespace Kestravon::GenApi::Detail {
 

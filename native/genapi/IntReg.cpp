@@ -1,8 +1,8 @@
 // IntReg: a signed or unsigned integer of 1 to 8 bytes in a register.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
 #include "genapi/RegisterNode.h"
+#include "genapi/ValueInterfaces.h"
 
 namespace Kestravon::GenApi::Detail {
 

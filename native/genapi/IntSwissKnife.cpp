@@ -1,9 +1,9 @@
 // IntSwissKnife: a read-only integer computed by a formula in 64-bit integer
 // arithmetic. Also the hidden nodes of registers' address elements.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
 #include "genapi/SwissKnifeBase.h"
+#include "genapi/ValueInterfaces.h"
 
 namespace Kestravon::GenApi::Detail {
 

@@ -3,10 +3,10 @@
 // registers and from the most significant bit of the whole register for
 // BigEndian ones. Writes read, modify and write the whole register.
 
-#include "genapi/Faces.h"
 #include "genapi/LoadContext.h"
 #include "genapi/NodeFactories.h"
 #include "genapi/RegisterNode.h"
+#include "genapi/ValueInterfaces.h"
 
 #include <cstring>
 

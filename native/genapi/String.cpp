@@ -3,9 +3,9 @@
 
 #include <Kestravon/Limits.h>
 
-#include "genapi/Faces.h"
 #include "genapi/LoadContext.h"
 #include "genapi/NodeFactories.h"
+#include "genapi/ValueInterfaces.h"
 
 namespace Kestravon::GenApi::Detail {
 

@@ -1,9 +1,9 @@
 // StringReg: text in a register of Length bytes. A read stops at the first
 // NUL; a write pads with NULs to the register's length.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
 #include "genapi/RegisterNode.h"
+#include "genapi/ValueInterfaces.h"
 
 #include <cstring>
 #include <vector>

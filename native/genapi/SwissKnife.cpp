@@ -1,8 +1,8 @@
 // SwissKnife: a read-only floating-point value computed by a formula.
 
-#include "genapi/Faces.h"
 #include "genapi/NodeFactories.h"
 #include "genapi/SwissKnifeBase.h"
+#include "genapi/ValueInterfaces.h"
 
 #include <cfloat>
 
