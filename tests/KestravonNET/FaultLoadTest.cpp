@@ -396,6 +396,12 @@ TEST_F(VirtualFaults, EventsDisposedRightAfterUnregisteringWhileNotificationsAre
     EXPECT_EQ(0, devices->wrong);
     images.reset();
     devices.reset();
+    if (ending == "drop") {
+      // Still registered, a subscriber in its hook is kept by the delivery,
+      // which lets it go on the library's thread when the hook returns.
+      for (int wait = 0; wait < 5000 && !(imagesAlive.expired() && devicesAlive.expired()); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(imagesAlive.expired() && devicesAlive.expired()) << ending << ": nothing else keeps them";
   }
   // With no subscriber left the images come to GetNextImage again.
