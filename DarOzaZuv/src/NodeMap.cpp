@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "Detail/NodeFactory.h"
 #include "Detail/NodeLog.h"
@@ -100,6 +102,24 @@ size_t SlotOf(const Slots& slots, const native::INode* node) {
   return slot;
 }
 
+// The name a node has within its namespace: the qualified name without its
+// "Std::" or "Cust::".
+std::string_view PlainName(const std::string& qualifiedName) {
+  const size_t colons = qualifiedName.find("::");
+  return colons == std::string::npos ? std::string_view(qualifiedName)
+                                     : std::string_view(qualifiedName).substr(colons + 2);
+}
+
+// The slot of the plain-name index that holds name, or the empty one where it goes.
+template <class Slots>
+size_t NameSlotOf(const Slots& slots, size_t hash, std::string_view name) {
+  const size_t mask = slots.size() - 1;
+  size_t slot = static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots.size())));
+  while (slots[slot].entry != nullptr && (slots[slot].hash != hash || PlainName(slots[slot].entry->first) != name))
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
 native::IPort* NativePortOf(const std::shared_ptr<Port>& port) {
   if (!port) throw Runtime::NullReferenceException();
   return dynamic_cast<native::IPort*>(port->Handle());
@@ -127,6 +147,8 @@ void NodeMap::Dispose() {
   try {
     ChangeHandle(nullptr, nullptr, nullptr);
   } catch (...) {
+    // Dispose does not fail: the map is left and the wrappers are released
+    // whatever the native map raises on the way.
   }
   Disposed(true);
 }
@@ -152,6 +174,7 @@ void NodeMap::ReleaseTable() {
   nodeDict.clear();
   nodeIndex_.clear();
   nativeIndex_.clear();
+  nameIndex_.clear();
 }
 
 void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::unique_ptr<native::NodeMap> owned) {
@@ -169,6 +192,7 @@ void NodeMap::ChangeHandle(NativeHandle handle, native::INodeMap* nodeMap, std::
       try {
         nodeMapHandle->Connect(nullptr, ToNative(name));
       } catch (...) {
+        // Leaving the map goes on: the other ports are disconnected all the same.
       }
     }
   }
@@ -216,6 +240,7 @@ void NodeMap::FillTable() {
   nodeDict.clear();
   nodeIndex_.clear();
   nativeIndex_.clear();
+  nameIndex_.clear();
   nodeDict.reserve(wrappers.size());
   nodeIndex_.reserve(wrappers.size());
   // Twice the wrappers, rounded up to a power of two: at most half full.
@@ -230,11 +255,24 @@ void NodeMap::FillTable() {
       nodeDict.clear();
       nodeIndex_.clear();
       nativeIndex_.clear();
+      nameIndex_.clear();
       throw Runtime::DuplicateKeyException();
     }
     NativeSlot& slot = nativeIndex_[SlotOf(nativeIndex_, wrapped[i])];
     if (slot.node == nullptr) slot = NativeSlot{wrapped[i], nodeDict.size()};
     nodeDict.push_back(std::move(entry));
+  }
+  // Filled once the table no longer moves: the slots point into it.
+  nameIndex_.assign(nativeIndex_.size(), NameSlot{});
+  for (const NodePair& entry : nodeDict) {
+    const std::string_view name = PlainName(entry.first);
+    const size_t hash = std::hash<std::string_view>{}(name);
+    NameSlot& slot = nameIndex_[NameSlotOf(nameIndex_, hash, name)];
+    if (slot.entry == nullptr) {
+      slot = NameSlot{hash, &entry, false};
+    } else {
+      slot.shared = true;
+    }
   }
 }
 
@@ -293,6 +331,8 @@ void NodeMap::SweepPorts() const {
     try {
       nodeMapHandle->Connect(nullptr, ToNative(name));
     } catch (...) {
+      // The sweep runs inside every checked call: a port the native map will
+      // not disconnect must not make the call fail; the entry goes all the same.
     }
   }
   std::erase_if(portDict,
@@ -320,6 +360,11 @@ bool NodeMap::TryGetValue(const std::string& name, std::shared_ptr<INode>& node)
 
 std::shared_ptr<INode> NodeMap::operator[](const std::string& name) const {
   CheckStatus();
+  if (!nameIndex_.empty()) {
+    const size_t hash = std::hash<std::string_view>{}(name);
+    const NameSlot& slot = nameIndex_[NameSlotOf(nameIndex_, hash, name)];
+    if (slot.entry != nullptr && !slot.shared) return slot.entry->second;
+  }
   native::INode* node = nullptr;
   {
     const LookupName nativeName(name);

@@ -26,6 +26,8 @@
 #include "Processes.h"
 #include "Rounds.h"
 
+#include <Kestravon/Testing/CameraSimulator.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
     return Bench::AcquireWithOurs(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atoi(argv[5]));
   if (argc == 6 && std::string(argv[1]) == "--aravis-pull")
     return Bench::AcquireWithAravisPull(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atoi(argv[5]));
-  if (!Bench::LoopbackOnly()) {
+  std::string why;
+  if (!Kestravon::Testing::LoopbackOnly(why)) {
     if (geteuid() != 0) {
       std::fprintf(stderr, "bench_aravis runs in a network namespace of its own, which needs root\n");
       return 2;
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   const int seconds = std::max(4, argc > 2 ? std::atoi(argv[2]) : 8);
-  Bench::Simulator simulator("127.0.0.1", "BENCH18");
+  Kestravon::Testing::CameraSimulator simulator("127.0.0.1", "BENCH18");
   const std::string self = realpath("/proc/self/exe", nullptr);
   const Bench::SteadyWindow window = Steady(seconds);
   const std::string id = simulator.DeviceId();

@@ -1,13 +1,7 @@
 #include "Processes.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,25 +24,6 @@ std::vector<char*> Arguments(std::vector<std::string>& words) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   return argv;
-}
-
-// A GVCP discovery sent to the simulator alone, answered once it listens.
-bool Answers(const std::string& address) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(3956);
-  inet_pton(AF_INET, address.c_str(), &peer.sin_addr);
-  const unsigned char discovery[] = {0x42, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
-  bool answered = false;
-  if (fd >= 0 &&
-      sendto(fd, discovery, sizeof discovery, 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) > 0) {
-    pollfd watched{fd, POLLIN, 0};
-    unsigned char answer[512];
-    answered = poll(&watched, 1, 100) == 1 && recv(fd, answer, sizeof answer, 0) >= 8;
-  }
-  if (fd >= 0) close(fd);
-  return answered;
 }
 
 // The CPU time each thread of a process has used so far, in seconds, and its name, by thread ID.
@@ -146,15 +121,6 @@ Finished Run(const std::vector<std::string>& command, const std::vector<std::str
   return finished;
 }
 
-bool LoopbackOnly() {
-  struct if_nameindex* names = if_nameindex();
-  if (!names) return false;
-  bool only = true;
-  for (struct if_nameindex* n = names; n->if_index != 0; ++n) only = only && std::string(n->if_name) == "lo";
-  if_freenameindex(names);
-  return only;
-}
-
 void ReenterInNamespace(int argc, char** argv) {
   std::vector<std::string> words = {"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\""};
   for (int i = 0; i < argc; ++i) words.push_back(argv[i]);
@@ -162,29 +128,6 @@ void ReenterInNamespace(int argc, char** argv) {
   execvp(command[0], command.data());
   std::perror("unshare");
   std::exit(2);
-}
-
-Simulator::Simulator(const std::string& address, const std::string& serial) : serial_(serial) {
-  std::vector<std::string> words = {"arv-fake-gv-camera-0.8", "-i", address, "-s", serial};
-  std::vector<char*> argv = Arguments(words);
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  for (int attempt = 0; attempt < 100; ++attempt)
-    if (Answers(address)) return;
-  throw std::runtime_error("the simulator never answered");
-}
-
-Simulator::~Simulator() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
 }
 
 }  // namespace Bench

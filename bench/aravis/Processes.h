@@ -1,9 +1,7 @@
 #pragma once
 // The processes of the comparison: a child run to its end with its output
-// and CPU time, the camera simulator, and the network namespace they all
-// run in.
-
-#include <sys/types.h>
+// and CPU time, and the network namespace they all run in (the camera
+// simulator is the test support's, Kestravon/Testing/CameraSimulator.h).
 
 #include <string>
 #include <vector>
@@ -36,24 +34,8 @@ struct Finished {
 Finished Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
              const SteadyWindow* window = nullptr);
 
-// True when loopback is the process's only network interface.
-bool LoopbackOnly();
 // Runs this program again in a new network namespace with loopback up; does
 // not return. Needs root.
 [[noreturn]] void ReenterInNamespace(int argc, char** argv);
-
-// Aravis's GigE Vision camera simulator on a loopback address, stopped by its PID.
-class Simulator {
- public:
-  Simulator(const std::string& address, const std::string& serial);
-  ~Simulator();
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
-  std::string DeviceId() const { return "Aravis-Fake-" + serial_; }
-
- private:
-  std::string serial_;
-  pid_t pid_ = -1;
-};
 
 }  // namespace Bench

@@ -17,10 +17,11 @@ void VaskelAppender::setLayout(log4cpp::Layout* layout) { layout_ = layout; }
 void VaskelAppender::_append(const log4cpp::LoggingEvent& event) {
   // Over a copy, so a callback may register or clear callbacks.
   for (LogCallback callback : Detail::State().Callbacks()) {
-    // log4cpp calls appenders from functions that must not throw.
     try {
       callback(event);
     } catch (...) {
+      // log4cpp calls appenders from functions that must not throw; the other
+      // callbacks still get the record.
     }
   }
 }

@@ -139,6 +139,8 @@ bool CameraBase::IsValid() const {
   try {
     return state_->producer->Call([](Producers::IProducer&) { return true; });
   } catch (...) {
+    // A producer that cannot be called (shut down, or failing) makes the
+    // camera invalid: that is the answer, not an error.
     return false;
   }
 }

@@ -43,6 +43,8 @@ void Log(int32_t priority, const char* category, const std::string& message) {
       try {
         event.OnLogEvent(data);
       } catch (...) {
+        // A failing subscriber neither stops the others nor reaches the code
+        // that logged; a record about it would go to the same subscribers.
       }
     });
   } catch (...) {

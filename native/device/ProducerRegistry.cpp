@@ -151,6 +151,7 @@ void ProducerHandle::LogFailure(const char* what) const {
     if (what && *what) message += std::string(": ") + what;
     Log(LOG_LEVEL_ERROR, message);
   } catch (...) {
+    // Reporting a failure adds none of its own: the caller goes on with the one it has.
   }
 }
 

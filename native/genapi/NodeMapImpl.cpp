@@ -33,6 +33,7 @@ void NodeMapImpl::LeaveAfterFailure() noexcept {
   try {
     Dispatch(true);
   } catch (...) {
+    // A callback's error would replace the operation's own.
   }
 }
 
@@ -142,6 +143,8 @@ void NodeMapImpl::PurgeDeadRegistrations() {
     try {
       callback->Destroy();
     } catch (...) {
+      // The registration is gone already; one callback that fails to destroy
+      // itself must not keep the others alive.
     }
   }
 }

@@ -13,7 +13,7 @@
 
 #include "NodeFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 
 using namespace Kestravon::Testing;
 
@@ -27,4 +27,4 @@ class AdapterMap : public ::testing::Test {
   std::shared_ptr<KestravonNET::GenApi::NodeMap> map = std::make_shared<KestravonNET::GenApi::NodeMap>();
 };
 
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

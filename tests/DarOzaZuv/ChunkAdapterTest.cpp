@@ -5,7 +5,7 @@
 #include "AdapterFixture.h"
 #include "XmlFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 // An application adapter that records what the native side hands it.
@@ -256,4 +256,4 @@ TEST_F(ChunkPorts, FromHandleWrapsNativeChunkPortsOnly) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -2,7 +2,7 @@
 
 #include "NodeFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 class Enumerations : public BoundMap {
@@ -153,4 +153,4 @@ TEST_F(Enumerations, EntriesAreNewWrappersEachTime) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

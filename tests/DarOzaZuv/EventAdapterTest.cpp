@@ -4,7 +4,7 @@
 
 #include "AdapterFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 // An application adapter that records what the native side hands it.
@@ -162,4 +162,4 @@ TEST_F(EventPorts, FromHandleWrapsNativeEventPortsOnly) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

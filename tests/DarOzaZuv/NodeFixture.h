@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 
 namespace native = Kestravon::GenApi;
 namespace rec = Kestravon::Testing;
@@ -68,4 +68,4 @@ std::function<bool(const std::shared_ptr<INode>&)> IsA() {
   return [](const std::shared_ptr<INode>& n) { return std::dynamic_pointer_cast<W>(n) != nullptr; };
 }
 
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

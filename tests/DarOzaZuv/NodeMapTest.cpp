@@ -7,7 +7,7 @@
 #include "NodeFixture.h"
 #include "XmlFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 constexpr const char* kUnbound = "NodeMap is not initialized. Use Loadxxx method or assign valid INodeMap Handle!";
@@ -124,6 +124,19 @@ TEST_F(NodeMaps, LookupsReturnTheCachedWrapper) {
   (void)gain;
 }
 
+// A plain name that two namespaces share is the native map's to resolve;
+// each qualified name finds its own.
+TEST_F(NodeMaps, APlainNameOfTwoNamespacesGoesToTheNativeMap) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  nativeMap.Add<rec::RecordingFloat>("Gain").nameSpace = native::Standard;
+  Bind();
+  const auto custom = (*map)["Cust::Gain"];
+  const auto standard = (*map)["Std::Gain"];
+  ASSERT_TRUE(custom && standard);
+  EXPECT_NE(custom, standard);
+  EXPECT_EQ(custom, (*map)["Gain"]) << "the native map's first node of that name";
+}
+
 // Names outside ASCII are held in the code page natively and in UTF-8 in the
 // table; the lookup converts in both directions and still finds the wrapper.
 TEST_F(NodeMaps, LookupsConvertNamesOutsideAscii) {
@@ -162,8 +175,9 @@ TEST(NodeMapLookup, ALookupNestedInAnotherKeepsEachName) {
   auto map = std::make_shared<NodeMap>();
   map->Handle(static_cast<native::INodeMap*>(&nativeMap));
   std::shared_ptr<INode> inner;
-  nativeMap.during = [&] { inner = (*map)["ExposureTimeOfTheSecondLookup"]; };
-  const std::shared_ptr<INode> outer = (*map)["Gain"];
+  // Qualified names go to the native map; plain ones are found in the table.
+  nativeMap.during = [&] { inner = (*map)["Cust::ExposureTimeOfTheSecondLookup"]; };
+  const std::shared_ptr<INode> outer = (*map)["Cust::Gain"];
   EXPECT_EQ(map->Values()[0], outer);
   EXPECT_EQ(map->Values()[1], inner);
 }
@@ -356,4 +370,4 @@ TEST(NodeMapVersion, PrintsItsThreeNumbers) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

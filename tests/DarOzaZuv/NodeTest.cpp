@@ -2,7 +2,7 @@
 
 #include "NodeFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 TEST(NodeEnums, NativeCodesMapToMembersWithFallbacks) {
@@ -285,4 +285,4 @@ TEST_F(NodeBase, AWrapperOutsideTheTableDiesWithItsMap) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -5,7 +5,7 @@
 #include "NodeFixture.h"
 #include "XmlFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 // An application port over memory that records the pointer-form calls.
@@ -258,4 +258,4 @@ TEST_F(Ports, FromHandleWrapsNativePortsAndPortNodes) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -2,7 +2,7 @@
 
 #include "NodeFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 class Registers : public BoundMap {};
@@ -118,4 +118,4 @@ TEST_F(Registers, PortNodesReadAndWriteAtAddresses) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

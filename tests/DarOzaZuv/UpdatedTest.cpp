@@ -3,7 +3,7 @@
 #include "NodeFixture.h"
 #include "XmlFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 class Updated : public BoundMap {
@@ -211,4 +211,4 @@ TEST_F(Updated, SubscribingNeedsASharedOwner) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

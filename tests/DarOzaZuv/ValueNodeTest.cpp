@@ -2,7 +2,7 @@
 
 #include "NodeFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 class ValueNodes : public BoundMap {};
@@ -428,4 +428,4 @@ TEST_F(ValueNodes, IntegerRangeQueriesAreNotTranslated) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 
 // One node of every kind the node layer wraps, over the Device port.
 inline const char* const kCameraXml = R"(<?xml version="1.0"?>
@@ -76,4 +76,4 @@ inline const char* const kCameraXml = R"(<?xml version="1.0"?>
 </RegisterDescription>
 )";
 
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

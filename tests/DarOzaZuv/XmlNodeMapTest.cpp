@@ -14,7 +14,7 @@
 #include "StoredZip.h"
 #include "XmlFixture.h"
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 namespace {
 
 class LoadedMap : public ::testing::Test {
@@ -310,4 +310,4 @@ TEST_F(NodeLayerLog, FailedLookupsAndUnwrappedNodesAreLoggedAtDebugLevel) {
 }
 
 }  // namespace
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace ManagedImageTests;
+using namespace KestravonTest;
 using Drawing::Bitmap;
 using Drawing::Color;
 using Media::Int32Rect;

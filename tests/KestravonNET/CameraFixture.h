@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace CameraTests {
+namespace KestravonTest {
 
 using namespace KestravonNET;
 
@@ -122,4 +122,4 @@ class VirtualCameraSystem : public ::testing::Test {
   std::unique_ptr<ManagedSystem> system_;
 };
 
-}  // namespace CameraTests
+}  // namespace KestravonTest

@@ -2,7 +2,7 @@
 
 #include "image/ImageState.h"
 
-namespace ManagedImageTests {
+namespace KestravonTest {
 
 namespace {
 template <class T, class U>
@@ -44,4 +44,4 @@ StreamImage::StreamImage() : native(Kestravon::Image::Create()) {
   s.Describe(Kestravon::PixelFormatEnums::Mono8, 4, 4, 0, 0, 0, 0);
 }
 
-}  // namespace ManagedImageTests
+}  // namespace KestravonTest

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace ManagedImageTests {
+namespace KestravonTest {
 
 struct ImageFields {
   std::optional<uint64_t> width;
@@ -57,4 +57,4 @@ class StreamImage {
   std::vector<uint8_t> buffer_ = std::vector<uint8_t>(16, 7);
 };
 
-}  // namespace ManagedImageTests
+}  // namespace KestravonTest

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-using namespace CameraTests;
-using ManagedImageTests::MessageOf;
+using namespace KestravonTest;
 
 namespace {
 

@@ -1,12 +1,16 @@
+#include <Kestravon/VirtualCameras.h>
+
 #include "CameraFixture.h"
 #include "ManagedImageFixture.h"
 
 #include <KestravonNET/GenApi/NodeMap.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
-using namespace CameraTests;
-using ManagedImageTests::MessageOf;
+using namespace KestravonTest;
 
 namespace {
 
@@ -163,4 +167,92 @@ TEST_F(ManagedCameras, AMissingTransportLayerNodeMapIsLoggedAndReportedWhenAsked
   EXPECT_EQ(nullptr, camera->TLDevice()->DeviceID());
   EXPECT_EQ(nullptr, camera->TLStream()->StreamID()) << "every property of a feature object without a map is null";
   EXPECT_FALSE(camera->IsValid());
+}
+
+namespace {
+
+// The virtual cameras acquiring on software triggers.
+class VirtualCameraAcquisition : public VirtualCameraSystem {
+ protected:
+  // The mono camera, acquiring, one frame per trigger.
+  std::shared_ptr<IManagedCamera> Triggered() {
+    auto camera = Open(0);
+    camera->PixelFormat()->FromString("Mono8");
+    camera->TriggerSelector()->FromString("FrameStart");
+    camera->TriggerMode()->FromString("On");
+    camera->TriggerSource()->FromString("Software");
+    camera->BeginAcquisition();
+    return camera;
+  }
+  static uint64_t Serial(const std::shared_ptr<IManagedCamera>& camera) { return std::stoull(camera->GetUniqueID()); }
+};
+
+// What device events report from within the hook, kept for the test thread.
+class KeptDeviceEvent : public ManagedDeviceEvent {
+ public:
+  struct Seen {
+    std::string hookName;
+    uint64_t id;
+    std::optional<std::string> name;
+    std::optional<std::vector<uint8_t>> payload;
+    int64_t errorCode;
+  };
+  explicit KeptDeviceEvent(std::shared_ptr<IManagedCamera> camera) : camera_(std::move(camera)) {}
+  void OnDeviceEvent(std::string eventName) override {
+    Seen seen{eventName, GetDeviceEventID(), GetDeviceEventName(), GetEventPayloadData(),
+              camera_->EventErrorCode()->Value()};
+    mailbox.Post([&] { this->seen.push_back(seen); });
+  }
+  Mailbox mailbox;
+  std::vector<Seen> seen;
+
+ private:
+  std::shared_ptr<IManagedCamera> camera_;
+};
+
+}  // namespace
+
+TEST_F(VirtualCameraAcquisition, GetNextImageWaitsForTheNextFrameOrAsLongAsTold) {
+  const auto camera = Triggered();
+  const auto trigger = camera->TriggerSoftware();
+  trigger->Execute();
+  const auto first = camera->GetNextImage();  // no time limit
+  EXPECT_EQ(1u, first->FrameID());
+  EXPECT_EQ(64u, first->Width());
+  EXPECT_EQ(8u, first->Height());
+
+  Kestravon::VirtualCameras::InjectTimeout(Serial(camera));
+  trigger->Execute();
+  EXPECT_EQ(Error::KESTRAVON_ERR_TIMEOUT, CodeOf([&] { camera->GetNextImage(200); }));
+  trigger->Execute();
+  const auto third = camera->GetNextImage(30000);
+  EXPECT_EQ(3u, third->FrameID()) << "frame 2 never came";
+  std::vector<uint8_t> pixels(static_cast<const uint8_t*>(third->NativeData()),
+                              static_cast<const uint8_t*>(third->NativeData()) + 64 * 8);
+
+  camera->EndAcquisition();
+  camera->DeInit();
+  EXPECT_EQ(64u, third->Width()) << "images outlive the acquisition and the camera's initialisation";
+  EXPECT_EQ(0, std::memcmp(pixels.data(), third->NativeData(), pixels.size()));
+  third->Release();
+  first->Release();
+}
+
+TEST_F(VirtualCameraAcquisition, DeviceEventsBringTheirNameIdAndPayload) {
+  const auto camera = Triggered();
+  camera->EventSelector()->FromString("Error");
+  camera->EventNotification()->FromString("On");
+  auto event = std::make_shared<KeptDeviceEvent>(camera);
+  camera->RegisterEvent(event, "EventError");
+  Kestravon::VirtualCameras::InjectDeviceEvent(Serial(camera), 0x9002, {0, 0, 0, 7});
+  event->mailbox.WaitUntil([&] { return !event->seen.empty(); });
+  camera->EndAcquisition();
+  camera->UnregisterEvent(event);
+
+  const auto& seen = event->seen.front();
+  EXPECT_EQ("EventError", seen.hookName);
+  EXPECT_EQ(0x9002u, seen.id);
+  EXPECT_EQ("EventError", seen.name.value_or("<null>"));
+  EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 7}), seen.payload.value_or(std::vector<uint8_t>{}));
+  EXPECT_EQ(7, seen.errorCode) << "the payload reached the node map before the hook ran";
 }

@@ -9,7 +9,7 @@
 
 #include <zlib.h>
 
-using namespace ManagedImageTests;
+using namespace KestravonTest;
 
 namespace {
 

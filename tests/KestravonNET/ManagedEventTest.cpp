@@ -1,12 +1,15 @@
+#include <Kestravon/VirtualCameras.h>
+
 #include "CameraFixture.h"
 #include "ManagedImageFixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
-using namespace CameraTests;
+using namespace KestravonTest;
 using Kestravon::Producers::DeviceEventData;
-using ManagedImageTests::MessageOf;
 
 namespace {
 
@@ -54,6 +57,42 @@ class CountingInterfaceEvent : public ManagedInterfaceEvent {
   void OnDeviceRemoval(uint64_t serialNumber) override { removals.push_back(serialNumber); }
   std::vector<uint64_t> arrivals;
   std::vector<uint64_t> removals;
+};
+
+// An image subscriber whose hook waits, inside the delivery, until the test
+// lets it go on; what it records lives outside it, so the test can watch its
+// end.
+struct Gate {
+  Mailbox mailbox;
+  bool entered = false;
+  bool released = false;
+  bool destroyed = false;
+  bool hookEnded = false;
+  bool disposeReturnedBeforeTheHookEnded = false;
+  std::atomic<bool> disposeReturned{false};
+};
+class BlockingImageEvent : public ManagedImageEvent {
+ public:
+  explicit BlockingImageEvent(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  ~BlockingImageEvent() override {
+    Dispose();
+    gate_->mailbox.Post([&] { gate_->destroyed = true; });
+  }
+  void OnImageEvent(std::shared_ptr<ManagedImage> image) override {
+    gate_->mailbox.Post([&] { gate_->entered = true; });
+    gate_->mailbox.WaitUntil([&] { return gate_->released; });
+    images_.push_back(std::move(image));  // its own fields, still there
+    payloadSize_ = GetEventPayloadDataSize();
+    gate_->mailbox.Post([&] {
+      gate_->disposeReturnedBeforeTheHookEnded = gate_->disposeReturned;
+      gate_->hookEnded = true;
+    });
+  }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+  std::vector<std::shared_ptr<ManagedImage>> images_;
+  uint32_t payloadSize_ = 0;
 };
 
 // Subscribers that override nothing.
@@ -238,6 +277,47 @@ TEST_F(ManagedEvents, AnEventMayDisposeItselfFromItsHookOrBeDestroyedWhileRegist
   EXPECT_EQ(3u, camera->GetNextImage(30000)->FrameID());
 }
 
+TEST_F(ManagedEvents, AnEventLetGoOfOrDisposedOnAnotherThreadDuringItsHookLastsUntilTheHookReturns) {
+  auto camera = Acquiring();
+  {
+    // The application drops its last reference while the hook runs on the
+    // acquisition thread: the subscriber ends there, once its hook returns.
+    auto gate = std::make_shared<Gate>();
+    auto event = std::make_shared<BlockingImageEvent>(gate);
+    camera->RegisterEvent(event);
+    ASSERT_TRUE(Push("if0-dev0", 1, 0));
+    gate->mailbox.WaitUntil([&] { return gate->entered; });
+    event.reset();
+    gate->mailbox.Post([&] {
+      EXPECT_FALSE(gate->destroyed) << "the delivery holds it";
+      gate->released = true;
+    });
+    gate->mailbox.WaitUntil([&] { return gate->destroyed; });
+    ASSERT_TRUE(Push("if0-dev0", 2, 0));
+    EXPECT_EQ(2u, camera->GetNextImage(30000)->FrameID()) << "it left the camera";
+  }
+  {
+    // Dispose on a third thread waits for the delivery in progress.
+    auto gate = std::make_shared<Gate>();
+    auto event = std::make_shared<BlockingImageEvent>(gate);
+    camera->RegisterEvent(event);
+    ASSERT_TRUE(Push("if0-dev0", 3, 0));
+    gate->mailbox.WaitUntil([&] { return gate->entered; });
+    std::thread disposer([&] {
+      event->Dispose();
+      gate->disposeReturned = true;
+    });
+    // Only gives the disposer the chance to return early, were it to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate->mailbox.Post([&] { gate->released = true; });
+    disposer.join();
+    gate->mailbox.WaitUntil([&] { return gate->hookEnded; });
+    EXPECT_FALSE(gate->disposeReturnedBeforeTheHookEnded);
+    ASSERT_TRUE(Push("if0-dev0", 4, 0));
+    EXPECT_EQ(4u, camera->GetNextImage(30000)->FrameID());
+  }
+}
+
 TEST_F(ManagedEvents, RegisteringANullOrDisposedEventFailsBeforeTheNativeSide) {
   auto camera = Camera(0);
   camera->Init();
@@ -284,4 +364,60 @@ TEST_F(ManagedEvents, TheSystemRegistersWithEveryCurrentInterfaceAndNotWithALate
   system_->UnregisterInterfaceEvent(event);
   fake_->Unplug("if0", "if0-a");
   EXPECT_EQ(1u, event->removals.size());
+}
+
+namespace {
+
+// Two interfaces of virtual cameras, whose arrivals and removals come on the
+// producer's thread.
+class VirtualArrivals : public VirtualCameraSystem {
+ protected:
+  Kestravon::Testing::ScopedEnv twoInterfaces_{"KESTRAVON_VIRTUAL_CAMERAS", "mono;color"};
+};
+
+class LockedInterfaceEvent : public ManagedInterfaceEvent {
+ public:
+  void OnDeviceArrival(uint64_t serialNumber) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    arrivals_.push_back(serialNumber);
+  }
+  void OnDeviceRemoval(uint64_t serialNumber) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    removals_.push_back(serialNumber);
+  }
+  std::pair<std::vector<uint64_t>, std::vector<uint64_t>> Seen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {arrivals_, removals_};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<uint64_t> arrivals_;
+  std::vector<uint64_t> removals_;
+};
+
+}  // namespace
+
+TEST_F(VirtualArrivals, ThroughTheSystemFromEveryInterfaceAndThroughAnInterfaceFromItsOwn) {
+  namespace Virtual = Kestravon::VirtualCameras;
+  ASSERT_EQ(2u, system_->GetInterfaces().size());
+  auto everywhere = std::make_shared<LockedInterfaceEvent>();
+  auto second = std::make_shared<LockedInterfaceEvent>();
+  system_->RegisterInterfaceEvent(everywhere);
+  system_->GetInterfaces().at(1)->RegisterEvent(second);
+
+  // Each plug and unplug returns once its report has been delivered.
+  const uint64_t a = Virtual::PlugCamera(Virtual::Model::Mono, 0);
+  const uint64_t b = Virtual::PlugCamera(Virtual::Model::Polarized, 1);
+  Virtual::UnplugCamera(a);
+  Virtual::UnplugCamera(b);
+  EXPECT_EQ(std::make_pair(std::vector<uint64_t>{a, b}, std::vector<uint64_t>{a, b}), everywhere->Seen());
+  EXPECT_EQ(std::make_pair(std::vector<uint64_t>{b}, std::vector<uint64_t>{b}), second->Seen());
+  EXPECT_EQ(2u, system_->GetCameras().size());
+
+  system_->UnregisterInterfaceEvent(everywhere);
+  const uint64_t c = Virtual::PlugCamera(Virtual::Model::Color, 1);
+  EXPECT_EQ(2u, everywhere->Seen().first.size()) << "unregistered from every interface";
+  EXPECT_EQ((std::vector<uint64_t>{b, c}), second->Seen().first);
+  Virtual::UnplugCamera(c);
 }

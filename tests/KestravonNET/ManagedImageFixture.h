@@ -16,7 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace ManagedImageTests {
+namespace KestravonTest {
 
 using namespace KestravonNET;
 
@@ -123,4 +123,4 @@ class ForeignImage : public IManagedImage {
   std::shared_ptr<IManagedImage> ExtractPolarization(PolarizationAlgorithm, PolarizationResolution) override { Fail(); }
 };
 
-}  // namespace ManagedImageTests
+}  // namespace KestravonTest

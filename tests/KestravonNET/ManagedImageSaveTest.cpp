@@ -14,8 +14,7 @@
 #include <filesystem>
 #include <functional>
 
-using namespace ManagedImageTests;
-using KestravonTest::DecodedImage;
+using namespace KestravonTest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace ManagedImageTests;
+using namespace KestravonTest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-using namespace ManagedImageTests;
+using namespace KestravonTest;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <functional>
 
-using namespace ManagedImageTests;
+using namespace KestravonTest;
 using Drawing::Color;
 
 namespace {
@@ -255,11 +255,31 @@ TEST(ManagedImageViews, AWriteableBitmapHoldsTheRowsAlignedWhateverTheWidth) {
     int32_t backBufferStride;
   };
   const Case cases[] = {
-      {PixelFormatEnums::Mono8, PixelFormatEnums::Mono8, 6, 1, 8},
-      {PixelFormatEnums::Mono8, PixelFormatEnums::Mono8, 7, 1, 8},
-      {PixelFormatEnums::Mono8, PixelFormatEnums::Mono8, 8, 1, 8},
-      {PixelFormatEnums::BGR8, PixelFormatEnums::BGR8, 5, 3, 16},
-      {PixelFormatEnums::BGR8, PixelFormatEnums::BGRa8, 3, 4, 12},
+      {.source = PixelFormatEnums::Mono8,
+       .format = PixelFormatEnums::Mono8,
+       .width = 6,
+       .bytesPerPixel = 1,
+       .backBufferStride = 8},
+      {.source = PixelFormatEnums::Mono8,
+       .format = PixelFormatEnums::Mono8,
+       .width = 7,
+       .bytesPerPixel = 1,
+       .backBufferStride = 8},
+      {.source = PixelFormatEnums::Mono8,
+       .format = PixelFormatEnums::Mono8,
+       .width = 8,
+       .bytesPerPixel = 1,
+       .backBufferStride = 8},
+      {.source = PixelFormatEnums::BGR8,
+       .format = PixelFormatEnums::BGR8,
+       .width = 5,
+       .bytesPerPixel = 3,
+       .backBufferStride = 16},
+      {.source = PixelFormatEnums::BGR8,
+       .format = PixelFormatEnums::BGRa8,
+       .width = 3,
+       .bytesPerPixel = 4,
+       .backBufferStride = 12},
   };
   for (const Case& c : cases) {
     Fixture f(c.source, c.width, 3, c.source == PixelFormatEnums::Mono8 ? 1 : 3);

@@ -1,8 +1,7 @@
 #include "CameraFixture.h"
 #include "ManagedImageFixture.h"
 
-using namespace CameraTests;
-using ManagedImageTests::MessageOf;
+using namespace KestravonTest;
 
 namespace {
 

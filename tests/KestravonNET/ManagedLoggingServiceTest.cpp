@@ -21,11 +21,11 @@
 #include <vector>
 
 using namespace KestravonNET;
-using LoggingTest::ChildResult;
-using LoggingTest::ReadFile;
-using LoggingTest::RunInChild;
-using LoggingTest::TempDir;
-using LoggingTest::WriteFile;
+using KestravonTest::ChildResult;
+using KestravonTest::ReadFile;
+using KestravonTest::RunInChild;
+using KestravonTest::TempDir;
+using KestravonTest::WriteFile;
 using Level = ManagedLoggingLevel;
 
 namespace {
@@ -117,7 +117,7 @@ TEST(ManagedLoggingService, ARecordNamesTheUserTheProcessRunsAsWhenItIsBuilt) {
     ManagedLogger& logger = ManagedLogger::Instance();
     logger.RegisterLoggingEvent(std::make_shared<NameRecorder>());
     logger.log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "as the test's user");
-    if (::setgid(LoggingTest::kNobody) != 0 || ::setuid(LoggingTest::kNobody) != 0) return 2;
+    if (::setgid(KestravonTest::kNobody) != 0 || ::setuid(KestravonTest::kNobody) != 0) return 2;
     ::prctl(PR_SET_DUMPABLE, 1);  // keeps the leak checker working at exit
     logger.log(Level::LOG_LEVEL_DEBUG, ManagedLogType::KESTRAVONNET, "as nobody");
     return 0;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace CameraTests;
+using namespace KestravonTest;
 
 namespace {
 

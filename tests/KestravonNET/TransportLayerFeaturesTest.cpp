@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-using namespace CameraTests;
+using namespace KestravonTest;
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 using CPPLogger::Logger;
 using CPPLogger::LogType;
-using namespace LoggingTest;
+using namespace KestravonTest;
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 using namespace CPPLogger::Detail;
-using namespace LoggingTest;
+using namespace KestravonTest;
 namespace fs = std::filesystem;
 
 TEST(PropertyExpansion, ReplacesEveryReferenceOnce) {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace LoggingTest {
+namespace KestravonTest {
 
 namespace {
 [[noreturn]] void Fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
@@ -115,4 +115,4 @@ ChildResult RunInChild(const std::filesystem::path& directory, const std::functi
   return result;
 }
 
-}  // namespace LoggingTest
+}  // namespace KestravonTest

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace LoggingTest {
+namespace KestravonTest {
 
 // A new empty directory, removed with everything in it on destruction.
 class TempDir {
@@ -74,4 +74,4 @@ inline constexpr uid_t kNobody = 65534;
 ChildResult RunInChild(const std::filesystem::path& directory, const std::function<int()>& body,
                        std::optional<uid_t> user = std::nullopt);
 
-}  // namespace LoggingTest
+}  // namespace KestravonTest

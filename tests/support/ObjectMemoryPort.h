@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace NodeLayerTest {
+namespace KestravonTest {
 
 // A register space in memory; records every access, and can be told to fail.
 class MemoryPort : public KestravonNET::GenApi::IntPtrPort {
@@ -40,4 +40,4 @@ class MemoryPort : public KestravonNET::GenApi::IntPtrPort {
   using IntPtrPort::Write;
 };
 
-}  // namespace NodeLayerTest
+}  // namespace KestravonTest

@@ -9,7 +9,7 @@
 #include "DecodedImage.h"
 #include "ToolRunner.h"
 
-namespace ToolTest {
+namespace KestravonTest {
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -168,4 +168,4 @@ TEST(Events, PrintsDeviceEventsAsTheyComeUpToTheCount) {
 }
 
 }  // namespace
-}  // namespace ToolTest
+}  // namespace KestravonTest

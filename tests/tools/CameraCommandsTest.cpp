@@ -5,7 +5,7 @@
 
 #include "ToolRunner.h"
 
-namespace ToolTest {
+namespace KestravonTest {
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -128,4 +128,4 @@ TEST(SetAndGet, BadNamesKindsAndValuesExitWithTwoSayingWhy) {
 }
 
 }  // namespace
-}  // namespace ToolTest
+}  // namespace KestravonTest

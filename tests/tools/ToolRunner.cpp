@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace ToolTest {
+namespace KestravonTest {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::string ScratchFolder::Write(const std::string& name, const std::string& byt
   return path;
 }
 
-}  // namespace ToolTest
+}  // namespace KestravonTest

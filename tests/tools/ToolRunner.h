@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ToolTest {
+namespace KestravonTest {
 
 struct ToolRun {
   int exitCode = -1;  // the exit status, or 128 + the signal that ended it
@@ -33,4 +33,4 @@ class ScratchFolder {
   std::string path_;
 };
 
-}  // namespace ToolTest
+}  // namespace KestravonTest

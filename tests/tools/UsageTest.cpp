@@ -5,7 +5,7 @@
 
 #include "ToolRunner.h"
 
-namespace ToolTest {
+namespace KestravonTest {
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -44,4 +44,4 @@ TEST(Usage, BadCommandLinesExitWithOne) {
 }
 
 }  // namespace
-}  // namespace ToolTest
+}  // namespace KestravonTest

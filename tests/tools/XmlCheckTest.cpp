@@ -6,7 +6,7 @@
 #include "StoredZip.h"
 #include "ToolRunner.h"
 
-namespace ToolTest {
+namespace KestravonTest {
 namespace {
 
 std::string Description(const std::string& nodes) {
@@ -91,4 +91,4 @@ TEST(XmlCheck, FilesThatCannotBeLoadedFailWithTheCodeAndTheirPlace) {
 }
 
 }  // namespace
-}  // namespace ToolTest
+}  // namespace KestravonTest

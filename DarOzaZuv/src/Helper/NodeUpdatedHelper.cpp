@@ -83,6 +83,9 @@ void NodeUpdatedHelper::Detach() {
   try {
     nativeNode_->DeregisterCallback(handle);
   } catch (...) {
+    // Detach runs from Dispose and destructors and has nothing to undo: the
+    // bridge is released either way, and a callback the node still holds is
+    // freed with its map.
   }
 }
 

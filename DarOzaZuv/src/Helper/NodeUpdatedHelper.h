@@ -59,8 +59,6 @@ class NodeUpdatedHelper {
   // destructor do nothing native.
   void Detach();
 
-  ::Kestravon::GenApi::CallbackHandleType CallbackHandle() const { return callbackHandle_; }
-
  private:
   friend class BridgeCallback;
 

@@ -33,6 +33,7 @@ class KESTRAVONNET_API ManagedLoggingEventData : public Runtime::IDisposable {
   virtual std::string Logger() const;
   virtual std::string Message() const;
   // The logging thread's identifier in decimal, or the thread name the native library reports.
+  // Spelt "Thead" on purpose: the name is part of the public interface and stays as it is.
   virtual std::string TheadName() const;
   // The local time at which the record was built.
   virtual std::shared_ptr<const Runtime::LocalDateTime> Timestamp() const;

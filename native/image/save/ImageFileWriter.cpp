@@ -8,6 +8,7 @@
 #include <Kestravon/Limits.h>
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace Kestravon::Detail {
@@ -100,6 +101,158 @@ void WriteRows(OutputFile& out, const PixelView& view) {
   for (uint32_t y = 0; y < view.height; ++y) out.Write(view.data + view.stride * y, rowBytes);
 }
 
+// What a save takes from the format's option record (null: the record's
+// defaults), read and checked before the file is created.
+struct Settings {
+  bool binary = true;
+  bool indexed = false;
+  bool progressive = false;
+  bool interlaced = false;
+  uint32_t quality = 0;
+  uint32_t level = 0;
+  TIFFCompressionMethod compression = TIFFCompressionMethod::LZW;
+};
+
+// JPEG 2000, TIFF, PNG and raw files hold every layout but BGR order.
+SampleLayout AsHeld(bool color, bool alpha, bool sixteen) { return MakeLayout(color, alpha, sixteen, false); }
+
+Settings NoOptions(const void*, const SampleLayoutInfo&) { return {}; }
+
+// One row per format: the layout an image is converted to for it (from a
+// source that is colour or grey, with alpha or not, with more than 8 bits per
+// channel or not; alpha only with colour), its options, and its writer.
+struct FormatRow {
+  ImageFileFormat format;
+  SampleLayout (*layout)(bool color, bool alpha, bool sixteen);
+  Settings (*settings)(const void* options, const SampleLayoutInfo& info);
+  void (*write)(OutputFile& out, const PixelView& view, const Settings& settings, const std::string& fileName);
+};
+
+constexpr FormatRow kFormats[] = {
+    {.format = ImageFileFormat::Pgm,
+     .layout =
+         [](bool color, bool, bool sixteen) {
+           if (color) Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED, "PGM holds grey images only; save colour images as PPM");
+           return MakeLayout(false, false, sixteen, false);
+         },
+     .settings =
+         [](const void* options, const SampleLayoutInfo& info) {
+           if (info.color) {
+             Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED,
+                    std::string("PGM holds grey images only, not ") + info.name + "; save colour images as PPM");
+           }
+           Settings s;
+           s.binary = FlagAt(options, offsetof(PGMOption, binaryFile), PGMOption{}.binaryFile);
+           return s;
+         },
+     .write = [](OutputFile& out, const PixelView& view, const Settings& s,
+                 const std::string&) { WritePnm(out, view, false, s.binary); }},
+    {.format = ImageFileFormat::Ppm,
+     .layout = [](bool, bool, bool sixteen) { return MakeLayout(true, false, sixteen, false); },
+     .settings =
+         [](const void* options, const SampleLayoutInfo&) {
+           Settings s;
+           s.binary = FlagAt(options, offsetof(PPMOption, binaryFile), PPMOption{}.binaryFile);
+           return s;
+         },
+     .write = [](OutputFile& out, const PixelView& view, const Settings& s,
+                 const std::string&) { WritePnm(out, view, true, s.binary); }},
+    {.format = ImageFileFormat::Bmp,
+     .layout = [](bool color, bool alpha, bool) { return MakeLayout(color, alpha, false, true); },
+     .settings =
+         [](const void* options, const SampleLayoutInfo&) {
+           Settings s;
+           s.indexed = FlagAt(options, offsetof(BMPOption, indexedColor_8bit), BMPOption{}.indexedColor_8bit);
+           return s;
+         },
+     .write = [](OutputFile& out, const PixelView& view, const Settings& s,
+                 const std::string&) { WriteBmp(out, view, s.indexed); }},
+    {.format = ImageFileFormat::Jpeg,
+     .layout = [](bool color, bool, bool) { return MakeLayout(color, false, false, true); },
+     .settings =
+         [](const void* options, const SampleLayoutInfo&) {
+           Settings s;
+           s.progressive = FlagAt(options, offsetof(JPEGOption, progressive), JPEGOption{}.progressive);
+           s.quality = ValueAt(options, offsetof(JPEGOption, quality), JPEGOption{}.quality);
+           if (s.quality < 1 || s.quality > 100) {
+             Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "JPEG quality " + std::to_string(s.quality) + " is not in 1..100");
+           }
+           return s;
+         },
+     .write = [](OutputFile& out, const PixelView& view, const Settings& s,
+                 const std::string&) { WriteJpeg(out, view, s.progressive, s.quality); }},
+    {.format = ImageFileFormat::Jpeg2000,
+     .layout = AsHeld,
+     .settings =
+         [](const void* options, const SampleLayoutInfo&) {
+           Settings s;
+           s.quality = ValueAt(options, offsetof(JPG2Option, quality), JPG2Option{}.quality);
+           if (s.quality < 1) {
+             Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
+                    "JPEG 2000 quality 0 is no compression ratio; 1 is lossless, more is lossy");
+           }
+           return s;
+         },
+     .write =
+         [](OutputFile& out, const PixelView& view, const Settings& s, const std::string& fileName) {
+           WriteJpeg2000(out, view, Jpeg2000CodingFor(s.quality), IsCodestreamName(fileName));
+         }},
+    {.format = ImageFileFormat::Tiff,
+     .layout = AsHeld,
+     .settings =
+         [](const void* options, const SampleLayoutInfo& info) {
+           Settings s;
+           s.compression = ValueAt(options, offsetof(TIFFOption, compression), TIFFOption{}.compression);
+           if (static_cast<int32_t>(s.compression) < static_cast<int32_t>(TIFFCompressionMethod::NONE) ||
+               static_cast<int32_t>(s.compression) > static_cast<int32_t>(TIFFCompressionMethod::JPEG)) {
+             Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
+                    "Unknown TIFF compression method " + std::to_string(static_cast<int32_t>(s.compression)));
+           }
+           if (s.compression == TIFFCompressionMethod::CCITTFAX3 || s.compression == TIFFCompressionMethod::CCITTFAX4) {
+             Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED,
+                    std::string("TIFF CCITT fax compression holds bilevel images only, not ") + info.name);
+           }
+           return s;
+         },
+     .write = [](OutputFile& out, const PixelView& view, const Settings& s,
+                 const std::string&) { WriteTiff(out, view, s.compression); }},
+    {.format = ImageFileFormat::Png,
+     .layout = AsHeld,
+     .settings =
+         [](const void* options, const SampleLayoutInfo&) {
+           Settings s;
+           s.interlaced = FlagAt(options, offsetof(PNGOption, interlaced), PNGOption{}.interlaced);
+           s.level = ValueAt(options, offsetof(PNGOption, compressionLevel), PNGOption{}.compressionLevel);
+           if (s.level > 9) {
+             Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
+                    "PNG compression level " + std::to_string(s.level) + " is not in 0..9");
+           }
+           return s;
+         },
+     .write = [](OutputFile& out, const PixelView& view, const Settings& s,
+                 const std::string&) { WritePng(out, view, s.interlaced, s.level); }},
+    {.format = ImageFileFormat::Raw,
+     .layout = AsHeld,
+     .settings = NoOptions,
+     .write = [](OutputFile& out, const PixelView& view, const Settings&,
+                 const std::string&) { WriteRows(out, view); }},
+};
+
+// Every format of the enumeration but FromFileExtension has its row.
+constexpr size_t kFormatCount = 0
+#define KESTRAVON_IMAGE_FILE_FORMAT(name, number) +1
+#include <Kestravon/ImageEnums.def>
+    ;
+static_assert(std::size(kFormats) + 1 == kFormatCount, "one row per image file format");
+
+// KESTRAVON_ERR_INVALID_PARAMETER for a number that is no format (FromFileExtension included).
+const FormatRow& RowOf(ImageFileFormat format) {
+  for (const FormatRow& row : kFormats) {
+    if (row.format == format) return row;
+  }
+  Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown image file format " + std::to_string(static_cast<int32_t>(format)));
+}
+
 }  // namespace
 
 ImageFileFormat FormatFromFileName(const std::string& fileName) {
@@ -116,126 +269,17 @@ SampleLayout LayoutForFile(ImageFileFormat format, bool color, bool alpha, uint3
     Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED,
            "No image file format holds " + std::to_string(bitsPerChannel) + " bits per channel; at most 16");
   }
-  const bool sixteen = bitsPerChannel > 8;
-  alpha = alpha && color;
-  switch (format) {
-    case ImageFileFormat::Pgm:
-      if (color) Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED, "PGM holds grey images only; save colour images as PPM");
-      return MakeLayout(false, false, sixteen, false);
-    case ImageFileFormat::Ppm:
-      return MakeLayout(true, false, sixteen, false);
-    case ImageFileFormat::Bmp:
-      return MakeLayout(color, alpha, false, true);
-    case ImageFileFormat::Jpeg:
-      return MakeLayout(color, false, false, true);
-    case ImageFileFormat::Jpeg2000:
-    case ImageFileFormat::Tiff:
-    case ImageFileFormat::Png:
-    case ImageFileFormat::Raw:
-      return MakeLayout(color, alpha, sixteen, false);
-    case ImageFileFormat::FromFileExtension:
-      break;
-  }
-  Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown image file format " + std::to_string(static_cast<int32_t>(format)));
+  return RowOf(format).layout(color, alpha && color, bitsPerChannel > 8);
 }
 
 void WriteImageFile(const std::string& fileName, ImageFileFormat format, const PixelView& view, const void* options) {
   if (format == ImageFileFormat::FromFileExtension) format = FormatFromFileName(fileName);
-  const int32_t number = static_cast<int32_t>(format);
-  if (number < static_cast<int32_t>(ImageFileFormat::Pgm) || number > static_cast<int32_t>(ImageFileFormat::Raw)) {
-    Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "Unknown image file format " + std::to_string(number));
-  }
+  const FormatRow& row = RowOf(format);
   CheckView(view);
-  const SampleLayoutInfo& info = InfoOf(view.layout);
-  if (format == ImageFileFormat::Pgm && info.color) {
-    Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED,
-           std::string("PGM holds grey images only, not ") + info.name + "; save colour images as PPM");
-  }
-
   // Options are checked before the file is created, so a refused save touches nothing.
-  bool binary = true;
-  bool indexed = false;
-  bool progressive = false;
-  bool interlaced = false;
-  uint32_t quality = 0;
-  uint32_t level = 0;
-  TIFFCompressionMethod compression = TIFFCompressionMethod::LZW;
-  switch (format) {
-    case ImageFileFormat::Pgm:
-      binary = FlagAt(options, offsetof(PGMOption, binaryFile), PGMOption{}.binaryFile);
-      break;
-    case ImageFileFormat::Ppm:
-      binary = FlagAt(options, offsetof(PPMOption, binaryFile), PPMOption{}.binaryFile);
-      break;
-    case ImageFileFormat::Bmp:
-      indexed = FlagAt(options, offsetof(BMPOption, indexedColor_8bit), BMPOption{}.indexedColor_8bit);
-      break;
-    case ImageFileFormat::Jpeg:
-      progressive = FlagAt(options, offsetof(JPEGOption, progressive), JPEGOption{}.progressive);
-      quality = ValueAt(options, offsetof(JPEGOption, quality), JPEGOption{}.quality);
-      if (quality < 1 || quality > 100) {
-        Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "JPEG quality " + std::to_string(quality) + " is not in 1..100");
-      }
-      break;
-    case ImageFileFormat::Jpeg2000:
-      quality = ValueAt(options, offsetof(JPG2Option, quality), JPG2Option{}.quality);
-      if (quality < 1) {
-        Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
-               "JPEG 2000 quality 0 is no compression ratio; 1 is lossless, more is lossy");
-      }
-      break;
-    case ImageFileFormat::Tiff:
-      compression = ValueAt(options, offsetof(TIFFOption, compression), TIFFOption{}.compression);
-      if (static_cast<int32_t>(compression) < static_cast<int32_t>(TIFFCompressionMethod::NONE) ||
-          static_cast<int32_t>(compression) > static_cast<int32_t>(TIFFCompressionMethod::JPEG)) {
-        Refuse(KESTRAVON_ERR_INVALID_PARAMETER,
-               "Unknown TIFF compression method " + std::to_string(static_cast<int32_t>(compression)));
-      }
-      if (compression == TIFFCompressionMethod::CCITTFAX3 || compression == TIFFCompressionMethod::CCITTFAX4) {
-        Refuse(KESTRAVON_ERR_IM_NOT_SUPPORTED,
-               std::string("TIFF CCITT fax compression holds bilevel images only, not ") + info.name);
-      }
-      break;
-    case ImageFileFormat::Png:
-      interlaced = FlagAt(options, offsetof(PNGOption, interlaced), PNGOption{}.interlaced);
-      level = ValueAt(options, offsetof(PNGOption, compressionLevel), PNGOption{}.compressionLevel);
-      if (level > 9) {
-        Refuse(KESTRAVON_ERR_INVALID_PARAMETER, "PNG compression level " + std::to_string(level) + " is not in 0..9");
-      }
-      break;
-    case ImageFileFormat::Raw:
-    case ImageFileFormat::FromFileExtension:
-      break;
-  }
-
+  const Settings settings = row.settings(options, InfoOf(view.layout));
   OutputFile out(fileName);
-  switch (format) {
-    case ImageFileFormat::Pgm:
-      WritePnm(out, view, false, binary);
-      break;
-    case ImageFileFormat::Ppm:
-      WritePnm(out, view, true, binary);
-      break;
-    case ImageFileFormat::Bmp:
-      WriteBmp(out, view, indexed);
-      break;
-    case ImageFileFormat::Jpeg:
-      WriteJpeg(out, view, progressive, quality);
-      break;
-    case ImageFileFormat::Jpeg2000:
-      WriteJpeg2000(out, view, Jpeg2000CodingFor(quality), IsCodestreamName(fileName));
-      break;
-    case ImageFileFormat::Tiff:
-      WriteTiff(out, view, compression);
-      break;
-    case ImageFileFormat::Png:
-      WritePng(out, view, interlaced, level);
-      break;
-    case ImageFileFormat::Raw:
-    case ImageFileFormat::FromFileExtension:
-      WriteRows(out, view);
-      break;
-  }
+  row.write(out, view, settings, fileName);
   out.Commit();
 }
 

@@ -217,9 +217,10 @@ void AravisStream::Describe(ArvBuffer* filled, Producers::Buffer& buffer) {
   facts.capacity = buffer.size;
   facts.bigEndianChunks = link_->transport == Transport::GigEVision;
   // Aravis describes the image of a complete frame only. An incomplete one
-  // has the geometry of the last complete frame: the device's geometry
-  // cannot change while it streams (TLParamsLocked).
-  if (facts.status == ARV_BUFFER_STATUS_SUCCESS && HasImage(filled)) {
+  // has the geometry of the last sound frame: the device's geometry cannot
+  // change while it streams (TLParamsLocked).
+  const bool described = facts.status == ARV_BUFFER_STATUS_SUCCESS && HasImage(filled);
+  if (described) {
     gint x = 0, y = 0, width = 0, height = 0, paddingX = 0, paddingY = 0;
     arv_buffer_get_image_region(filled, &x, &y, &width, &height);
     arv_buffer_get_image_padding(filled, &paddingX, &paddingY);
@@ -230,7 +231,6 @@ void AravisStream::Describe(ArvBuffer* filled, Producers::Buffer& buffer) {
     facts.paddingX = static_cast<uint32_t>(paddingX);
     facts.paddingY = static_cast<uint32_t>(paddingY);
     facts.pixelFormat = arv_buffer_get_image_pixel_format(filled);
-    geometry_ = facts;
     facts.hasChunks = arv_buffer_has_chunks(filled);
     size_t imageSize = 0;
     const auto* image = static_cast<const uint8_t*>(arv_buffer_get_image_data(filled, &imageSize));
@@ -252,6 +252,8 @@ void AravisStream::Describe(ArvBuffer* filled, Producers::Buffer& buffer) {
     facts.pixelFormat = geometry_->pixelFormat;
   }
   buffer.info = DescribeFrame(facts);
+  // A leader that claims more than came stands for no later frame.
+  if (described && !buffer.info.incomplete) geometry_ = facts;
   buffer.info.packets = Growth(received_);
   buffer.info.missingPackets = Growth(missing_);
   buffer.info.resentPackets = Growth(resent_);

@@ -74,7 +74,7 @@ class AravisStream : public Producers::IStream {
     uint64_t size = 0;
   };
   std::unordered_map<Producers::Buffer*, Wrapper> wrappers_;
-  std::optional<BufferFacts> geometry_;  // of the last complete frame
+  std::optional<BufferFacts> geometry_;  // of the last sound frame
   Counter received_, missing_, resent_, underruns_, missingFrames_;
   std::condition_variable starved_;
   bool starving_ = false;

@@ -100,6 +100,27 @@ TEST_F(AravisCamera, AcquiresAHundredFramesInTheGeometryAndFormatSet) {
   camera->DeInit();
 }
 
+TEST_F(AravisCamera, DiscoversTheLargestPacketSizeAndStreamsWithIt) {
+  CameraPtr camera = CameraOf(simulator_);
+  camera->Init();
+  const uint32_t size = camera->DiscoverMaxPacketSize();
+  EXPECT_GE(size, 576u);
+  EXPECT_EQ(size, NodeOf<IInteger>(camera->GetTLDeviceNodeMap(), "GevDeviceMaximumPacketSize").GetValue());
+  // The stream channel's packet size (GevSCPSPacketSize, its low 16 bits) is the one found.
+  uint8_t packet[4] = {};
+  camera->ReadPort(0x0D04, packet, 4);
+  EXPECT_EQ(size, uint32_t(packet[2]) << 8 | packet[3]);
+  Configure(*camera, 320, 240, "Mono8", 50.0);
+  camera->BeginAcquisition();
+  for (int i = 0; i < 5; ++i) {
+    ImagePtr image = camera->GetNextImage(5000);
+    EXPECT_FALSE(image->IsIncomplete()) << static_cast<int>(image->GetImageStatus());
+    image->Release();
+  }
+  camera->EndAcquisition();
+  camera->DeInit();
+}
+
 // How many block IDs b is ahead of a (IDs run from 1 to 0xFFFF).
 uint64_t Ahead(uint64_t a, uint64_t b) { return (b + 0xFFFF - a) % 0xFFFF; }
 

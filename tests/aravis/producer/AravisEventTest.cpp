@@ -126,16 +126,16 @@ std::vector<uint8_t> Message(uint8_t flags, uint16_t command, uint16_t requestId
     item.insert(item.end(), bytes, bytes + 16);
   }
   item.insert(item.end(), data.begin(), data.end());
-  std::vector<uint8_t> message = {0x42,
-                                  flags,
-                                  uint8_t(command >> 8),
-                                  uint8_t(command),
-                                  uint8_t(item.size() >> 8),
-                                  uint8_t(item.size()),
-                                  uint8_t(requestId >> 8),
-                                  uint8_t(requestId)};
-  message.insert(message.end(), item.begin(), item.end());
-  return message;
+  const uint8_t header[8] = {0x42,
+                             flags,
+                             uint8_t(command >> 8),
+                             uint8_t(command),
+                             uint8_t(item.size() >> 8),
+                             uint8_t(item.size()),
+                             uint8_t(requestId >> 8),
+                             uint8_t(requestId)};
+  item.insert(item.begin(), header, header + 8);
+  return item;
 }
 
 uint32_t BigEndian32(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | b[2] << 8 | b[3]; }

@@ -1,7 +1,8 @@
 // What goes wrong with real cameras: a camera that vanishes while it
 // streams, a stream that loses packets, a description file that does not
-// load. Each ends in a clear error or an image status, nothing waits
-// forever, and the other cameras keep working.
+// load (short and garbled frames: AravisStreamTest.cpp). Each ends in a
+// clear error or an image status, nothing waits forever, and the other
+// cameras keep working.
 #include "Simulator.h"
 
 #include <Kestravon/Event.h>
@@ -19,46 +20,30 @@ namespace {
 
 using GenApi::IInteger;
 
-// Takes images from a streaming camera until count sound ones came. A busy
-// machine may make a frame incomplete now and then (it comes with its
-// status); each sound one is a new frame.
-void ExpectSoundFrames(CameraBase& camera, int count) {
-  uint64_t previous = 0;
-  int sound = 0;
-  for (int taken = 0; sound < count; ++taken) {
-    ASSERT_LT(taken, 2 * count) << "too few sound frames of " << camera.GetUniqueID();
-    ImagePtr image = camera.GetNextImage(5000);
-    if (image->IsIncomplete()) {
-      EXPECT_NE(ImageStatus::IMAGE_NO_ERROR, image->GetImageStatus());
-    } else {
-      if (sound++ > 0) {
-        EXPECT_NE(previous, image->GetFrameID());
-      }
-      previous = image->GetFrameID();
-    }
-    image->Release();
-  }
-}
-
-class Removals : public IRemovalEvent {
+// Arrival and removal reports, by serial number.
+class Comings : public InterfaceEvent {
  public:
-  ~Removals() override { UnregisterFromAll(); }
-  void OnDeviceRemoval(uint64_t serialNumber) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    removed_.push_back(serialNumber);
-    changed_.notify_all();
-  }
-  bool WaitFor(uint64_t serialNumber) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
-      return std::find(removed_.begin(), removed_.end(), serialNumber) != removed_.end();
-    });
-  }
+  ~Comings() override { UnregisterFromAll(); }
+  void OnDeviceArrival(uint64_t serialNumber) override { Note(arrived_, serialNumber); }
+  void OnDeviceRemoval(uint64_t serialNumber) override { Note(removed_, serialNumber); }
+  bool Arrived(uint64_t serialNumber, int seconds = 60) { return WaitFor(arrived_, serialNumber, seconds); }
+  bool Removed(uint64_t serialNumber, int seconds = 60) { return WaitFor(removed_, serialNumber, seconds); }
 
  private:
+  void Note(std::vector<uint64_t>& list, uint64_t serialNumber) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    list.push_back(serialNumber);
+    changed_.notify_all();
+  }
+  bool WaitFor(const std::vector<uint64_t>& list, uint64_t serialNumber, int seconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(seconds),
+                             [&] { return std::find(list.begin(), list.end(), serialNumber) != list.end(); });
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<uint64_t> removed_;
+  std::vector<uint64_t> arrived_, removed_;
 };
 
 class AravisFaults : public AravisSystem {
@@ -71,9 +56,9 @@ TEST_F(AravisFaults, ACameraThatVanishesMidStreamEndsItsStreamAndTheOthersKeepWo
   Simulator staying("127.0.0.2", "K18S");
   CameraPtr gone = CameraOf(vanishing);
   CameraPtr kept = CameraOf(staying);
-  Removals removals;
+  Comings comings;
   InterfacePtr iface = system_->GetInterfaces().GetByIndex(0);  // the interface both cameras are on
-  iface->RegisterEvent(removals);
+  iface->RegisterEvent(comings);
   for (CameraPtr camera : {gone, kept}) {
     camera->Init();
     Configure(*camera, 64, 32, "Mono8", 100.0);
@@ -87,7 +72,7 @@ TEST_F(AravisFaults, ACameraThatVanishesMidStreamEndsItsStreamAndTheOthersKeepWo
   for (int attempt = 0; attempt < 400 && (code == KESTRAVON_ERR_SUCCESS || code == KESTRAVON_ERR_TIMEOUT); ++attempt)
     code = CodeOf([&] { gone->GetNextImage(500)->Release(); });
   EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE, code);
-  EXPECT_TRUE(removals.WaitFor(18001));
+  EXPECT_TRUE(comings.Removed(18001));
   EXPECT_FALSE(gone->IsValid());
   gone->EndAcquisition();
   gone->DeInit();
@@ -108,6 +93,28 @@ TEST_F(AravisFaults, ACameraThatVanishesMidStreamEndsItsStreamAndTheOthersKeepWo
     cameras[i]->DeInit();
     break;
   }
+}
+
+TEST_F(AravisFaults, CamerasThatComeAndGoUnopenedAreFoundWhenTheListIsUpdated) {
+  Simulator staying("127.0.0.2", "K18S");
+  CameraPtr kept = CameraOf(staying);
+  Comings comings;
+  system_->RegisterInterfaceEvent(comings);
+  {
+    Simulator coming("127.0.0.1", "18003");
+    for (int round = 0; round < 5 && !comings.Arrived(18003, 1); ++round) system_->UpdateCameras();
+    EXPECT_TRUE(comings.Arrived(18003, 1));
+  }
+  // Nothing tells a camera nobody opened has gone but its silence at discovery.
+  for (int round = 0; round < 5 && !comings.Removed(18003, 1); ++round) system_->UpdateCameras();
+  EXPECT_TRUE(comings.Removed(18003, 1));
+  kept->Init();
+  Configure(*kept, 64, 32, "Mono8", 100.0);
+  kept->BeginAcquisition();
+  ExpectSoundFrames(*kept, 3);
+  kept->EndAcquisition();
+  kept->DeInit();
+  system_->UnregisterInterfaceEvent(comings);
 }
 
 TEST_F(AravisFaults, LostPacketsMakeIncompleteImagesWithTheirStatusOrAreResent) {

@@ -22,11 +22,11 @@ Error ParseError(const Bytes& bytes) {
 }
 
 // A header (flags, command, payload length, request ID) and a payload.
-Bytes Message(uint8_t flags, uint16_t command, uint16_t length, const Bytes& payload) {
-  Bytes bytes = {0x42, flags, uint8_t(command >> 8), uint8_t(command), uint8_t(length >> 8), uint8_t(length),
-                 0x12, 0x34};
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
+Bytes Message(uint8_t flags, uint16_t command, uint16_t length, Bytes payload) {
+  const uint8_t header[8] = {
+      0x42, flags, uint8_t(command >> 8), uint8_t(command), uint8_t(length >> 8), uint8_t(length), 0x12, 0x34};
+  payload.insert(payload.begin(), header, header + 8);
+  return payload;
 }
 
 TEST(Gvcp, MalformedEventMessagesAreRefused) {

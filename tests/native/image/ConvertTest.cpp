@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 using PF = PixelFormatEnums;
 using CPA = ColorProcessingAlgorithm;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 using PF = PixelFormatEnums;
 using CPA = ColorProcessingAlgorithm;
 

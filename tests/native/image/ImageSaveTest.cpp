@@ -10,7 +10,7 @@
 #include <iterator>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace ImageTests {
+namespace KestravonTest {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -47,4 +47,4 @@ inline Bytes RandomBytes(size_t n, uint32_t seed) {
   return b;
 }
 
-}  // namespace ImageTests
+}  // namespace KestravonTest

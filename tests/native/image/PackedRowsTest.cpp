@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 
 namespace {
 

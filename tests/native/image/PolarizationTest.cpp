@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 using PA = PolarizationAlgorithm;
 using PR = PolarizationResolution;
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 using SC = StatisticsChannel;
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace Kestravon;
-using namespace ImageTests;
+using namespace KestravonTest;
 using PF = PixelFormatEnums;
 using CPA = ColorProcessingAlgorithm;
 

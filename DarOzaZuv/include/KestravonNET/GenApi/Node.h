@@ -106,8 +106,6 @@ class KESTRAVONNET_API Node : public virtual INode,
   // call this.
   virtual void Dispose(bool disposing);
 
-  // The native node, without the liveness check.
-  ::Kestravon::GenApi::INode* NativeNode() const { return nodeHandle; }
   // The owning map's cached wrapper of a native node (null without an owner).
   std::shared_ptr<INode> Cached(::Kestravon::GenApi::INode* node) const;
 

@@ -164,6 +164,16 @@ class KESTRAVONNET_API NodeMap : public Helper::NodeEnumerableFactory,
     size_t position = 0;
   };
   std::vector<NativeSlot> nativeIndex_;
+  // The entries by the plain name within their qualified name, so that a
+  // lookup by a node's own name needs no native call: open addressing like
+  // the index above; a plain name that two entries share is left to the
+  // native lookup.
+  struct NameSlot {
+    size_t hash = 0;
+    const NodePair* entry = nullptr;
+    bool shared = false;
+  };
+  std::vector<NameSlot> nameIndex_;
   // Connected ports by port name, in connection order; the sweep drops
   // disposed ones, so it changes even in const operations.
   mutable std::vector<std::pair<std::string, std::shared_ptr<Port>>> portDict;

@@ -29,6 +29,8 @@ std::shared_ptr<T> BindCameraFeature(const std::shared_ptr<GenApi::NodeMap>& map
     // The wrapper's constructor refuses a node of another kind.
     return std::make_shared<T>(map, node->Handle());
   } catch (...) {
+    // A node of another kind, or a lookup that fails, leaves the feature
+    // unbound: its property stays null.
     return nullptr;
   }
 }

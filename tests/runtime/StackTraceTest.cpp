@@ -26,11 +26,11 @@ TEST(StackTrace, StartsAtTheCallerWithItsSourceWhereTheBuildHasIt) {
   const StackFrame first = trace.GetFrame(0);
   EXPECT_NE(std::string::npos, first.GetMethod().find("CaptureHere")) << trace.ToString();
   if (KESTRAVON_TEST_HAS_DEBUG_INFO) {
-    EXPECT_NE(std::string::npos, first.GetFileName().find("StackTraceTests.cpp")) << trace.ToString();
+    EXPECT_NE(std::string::npos, first.GetFileName().find("StackTraceTest.cpp")) << trace.ToString();
     EXPECT_EQ(line, first.GetFileLineNumber()) << trace.ToString();
     const std::string text = trace.ToString();
     EXPECT_EQ(0u, text.find("   at ")) << text;
-    EXPECT_NE(std::string::npos, text.find("StackTraceTests.cpp:line " + std::to_string(line) + "\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("StackTraceTest.cpp:line " + std::to_string(line) + "\n")) << text;
   }
   EXPECT_EQ(static_cast<size_t>(trace.FrameCount()), trace.GetFrames().size());
 }
