@@ -18,8 +18,7 @@
 #include <cstring>
 #include <thread>
 
-using namespace CameraTests;
-using ManagedImageTests::MessageOf;
+using namespace KestravonTest;
 namespace Virtual = Kestravon::VirtualCameras;
 
 namespace {

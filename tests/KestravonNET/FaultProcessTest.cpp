@@ -27,11 +27,11 @@
 #include <vector>
 
 using namespace KestravonNET;
-using LoggingTest::ChildResult;
-using LoggingTest::ReadFile;
-using LoggingTest::RunInChild;
-using LoggingTest::TempDir;
-using LoggingTest::WriteFile;
+using KestravonTest::ChildResult;
+using KestravonTest::ReadFile;
+using KestravonTest::RunInChild;
+using KestravonTest::TempDir;
+using KestravonTest::WriteFile;
 
 namespace {
 
@@ -220,7 +220,7 @@ TEST(ProcessFaults, SavingIntoAReadOnlyDirectoryAsAnUnprivilegedUserLeavesNoFile
         }
         return 0;
       },
-      LoggingTest::kNobody);
+      KestravonTest::kNobody);
   EXPECT_EQ(0, child.exitCode) << child.out << child.err;
   EXPECT_EQ("", child.out);
   EXPECT_TRUE(std::filesystem::is_empty(dir / "readonly"));
