@@ -29,7 +29,7 @@ int main() {
     const ActionCommandResultList answers = system.SendActionCommand(kDeviceKey, kGroupKey, kGroupMask);
     std::cout << answers.size() << " devices answered the action command\n";
     for (const auto& camera : cameras) {
-      const auto image = camera->GetNextImage(2000);
+      const auto image = camera->GetNextImage(5000);
       std::cout << "frame " << image->FrameID() << " from " << camera->DeviceSerialNumber()->Value() << '\n';
       image->Release();
       camera->EndAcquisition();

@@ -22,7 +22,7 @@ int main() {
 
     camera->BeginAcquisition();
     for (int i = 0; i < 3; ++i) {
-      const auto image = camera->GetNextImage(2000);
+      const auto image = camera->GetNextImage(5000);
       const auto chunks = image->ChunkData();
       std::cout << "frame " << chunks->FrameID() << ", time stamp " << chunks->Timestamp() << ", exposure "
                 << chunks->ExposureTime() << " us\n";

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     camera->Height()->Value(480);
 
     camera->BeginAcquisition();
-    const auto raw = camera->GetNextImage(2000);
+    const auto raw = camera->GetNextImage(5000);
     const auto bgr = raw->Convert(PixelFormatEnums::BGR8, ColorProcessingAlgorithm::HQ_LINEAR);
     raw->Save(folder + "frame.raw");
     raw->Release();

@@ -33,7 +33,7 @@ int main() {
     camera->RegisterEvent(events, "EventExposureEnd");
 
     camera->BeginAcquisition();
-    for (int i = 0; i < 5; ++i) camera->GetNextImage(2000)->Release();
+    for (int i = 0; i < 5; ++i) camera->GetNextImage(5000)->Release();
     camera->EndAcquisition();
     // Events travel on their own thread; give the last ones a moment.
     for (int wait = 0; wait < 50 && events->count < 5; ++wait)

@@ -29,7 +29,7 @@ int main() {
     camera->OffsetY()->Value(Fit(camera->OffsetY(), (camera->HeightMax()->Value() - camera->Height()->Value()) / 2));
 
     camera->BeginAcquisition();
-    const auto image = camera->GetNextImage(2000);
+    const auto image = camera->GetNextImage(5000);
     std::cout << image->Width() << " x " << image->Height() << " " << image->PixelFormatName() << " at ("
               << image->OffsetX() << ", " << image->OffsetY() << ")\n";
     const bool matches = image->Width() == camera->Width()->Value() && image->PixelFormatName() == "Mono16";

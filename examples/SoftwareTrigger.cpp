@@ -21,7 +21,7 @@ int main() {
     camera->BeginAcquisition();
     for (int i = 0; i < 3; ++i) {
       camera->TriggerSoftware()->Execute();
-      const auto image = camera->GetNextImage(2000);
+      const auto image = camera->GetNextImage(5000);
       std::cout << "triggered frame " << image->FrameID() << '\n';
       image->Release();
     }

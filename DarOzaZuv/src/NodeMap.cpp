@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "Detail/NodeFactory.h"
@@ -33,6 +34,7 @@ constexpr const char* kNotInitialized =
 constexpr const char* kDictionaryReadOnly = "Dictionary is read-only.";
 constexpr const char* kCollectionReadOnly = "Collection is read-only.";
 constexpr const char* kDefaultPortName = "Device";
+constexpr const char* kNotPresent = "Node with given name not present: ";
 
 // Walks a snapshot of the table, so that the enumeration stays valid whatever
 // happens to the map meanwhile.
@@ -372,7 +374,23 @@ std::shared_ptr<INode> NodeMap::operator[](const std::string& name) const {
     node = nodeMapHandle->GetNode(nativeName.Native());
   }
   if (node == nullptr) {
-    Detail::LogDebug("Node with given name not present: " + name);
+    // The record's text is built in a buffer this thread keeps (a logging
+    // subscriber that looks a name up gets a text of its own).
+    thread_local std::string message;
+    thread_local bool logging = false;
+    if (logging) {
+      Detail::LogDebug(kNotPresent + name);
+    } else {
+      message.assign(kNotPresent).append(name);
+      logging = true;
+      try {
+        Detail::LogDebug(message);
+      } catch (...) {
+        logging = false;
+        throw;
+      }
+      logging = false;
+    }
     return nullptr;
   }
   // A node of the table is found by its native node, which is the same as by

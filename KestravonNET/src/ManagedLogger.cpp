@@ -45,8 +45,16 @@ void ManagedLogger::log(ManagedLoggingLevel level, ManagedLogType logType, uint3
 
 void ManagedLogger::log(ManagedLoggingLevel level, ManagedLogType logType, const std::string& message,
                         std::shared_ptr<const Runtime::Exception> exceptionObject) {
-  const std::string nativeMessage = StringTools::MarshalString(message);
-  Service(logType).log(static_cast<int>(level), static_cast<CPPLogger::LogType>(logType), nativeMessage);
+  // Text of ASCII characters without a NUL is already the native text: it
+  // goes over as it is, without a copy.
+  const bool native =
+      std::all_of(message.begin(), message.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; });
+  if (native) {
+    Service(logType).log(static_cast<int>(level), static_cast<CPPLogger::LogType>(logType), message);
+  } else {
+    Service(logType).log(static_cast<int>(level), static_cast<CPPLogger::LogType>(logType),
+                         StringTools::MarshalString(message));
+  }
   Dispatch(level, message, std::move(exceptionObject));
 }
 

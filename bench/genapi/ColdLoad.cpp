@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -26,7 +28,7 @@ namespace {
 
 // VmRSS and VmHWM of this process in KiB, read without allocating.
 struct Resident {
-  long rss = 0, peak = 0;
+  long rss = 0, peak = 0, anon = 0, file = 0;
 };
 
 long Field(const char* status, const char* name) {
@@ -44,6 +46,8 @@ Resident ReadResident() {
   status[got > 0 ? got : 0] = '\0';
   r.rss = Field(status, "VmRSS:");
   r.peak = Field(status, "VmHWM:");
+  r.anon = Field(status, "RssAnon:");
+  r.file = Field(status, "RssFile:");
   return r;
 }
 
@@ -63,10 +67,24 @@ long MinorFaults() {
   return usage.ru_minflt;
 }
 
+// The CPU time this process has used (its threads' user and system time, the
+// page faults' handling included), in ns.
+double CpuNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// ns: the load's CPU time, wallNs: its elapsed time, which also counts the
+// time it waited for a processor while others ran.
 struct Sample {
-  double ns = 0;
+  double ns = 0, wallNs = 0;
   double peakKiB = 0, retainedKiB = 0, faults = 0;
   long nodes = 0;
+  // The resident memory the load added by the end, split into what is the
+  // process's own (heap, stacks) and pages of mapped files (the libraries'
+  // code and tables, read in on first use).
+  double anonKiB = 0, fileKiB = 0;
 };
 
 // Runs one child; false (and the reason) when it did not load the file.
@@ -106,16 +124,20 @@ bool RunChild(const char* engine, const std::string& path, Sample& sample, std::
     return false;
   }
   std::istringstream in(text);
-  in >> sample.ns >> sample.peakKiB >> sample.retainedKiB >> sample.faults >> sample.nodes;
+  in >> sample.ns >> sample.wallNs >> sample.peakKiB >> sample.retainedKiB >> sample.faults >> sample.nodes >>
+      sample.anonKiB >> sample.fileKiB;
   if (!in) throw std::runtime_error("unreadable child output: " + text);
   return true;
 }
 
 struct Series {
-  std::vector<double> ns, peak, retained, faults;
+  std::vector<double> ns, wall, peak, retained, faults, anon, file;
   long nodes = 0;
   void Add(const Sample& s) {
     ns.push_back(s.ns);
+    wall.push_back(s.wallNs);
+    anon.push_back(s.anonKiB);
+    file.push_back(s.fileKiB);
     peak.push_back(s.peakKiB);
     retained.push_back(s.retainedKiB);
     faults.push_back(s.faults);
@@ -140,7 +162,7 @@ int RunFirstLoadChild(char** argv) {
   const Resident before = ReadResident();
   const long faultsBefore = MinorFaults();
   long nodes = 0;
-  const double start = NowNs();
+  const double start = NowNs(), cpuStart = CpuNs();
   if (ours) {
     auto* map = new Kestravon::GenApi::NodeMap();  // kept: the process ends right after
     try {
@@ -157,12 +179,13 @@ int RunFirstLoadChild(char** argv) {
       return 2;
     }
   }
-  const double ns = NowNs() - start;
+  const double cpu = CpuNs() - cpuStart, ns = NowNs() - start;
   const long faults = MinorFaults() - faultsBefore;
   const Resident after = ReadResident();
   // Without the reset the peak may predate the load; it is then no figure.
   const long peak = reset ? after.peak - before.rss : -1;
-  std::printf("%.0f %ld %ld %ld %ld\n", ns, peak, after.rss - before.rss, faults, nodes);
+  std::printf("%.0f %.0f %ld %ld %ld %ld %ld %ld\n", cpu, ns, peak, after.rss - before.rss, faults, nodes,
+              after.anon - before.anon, after.file - before.file);
   std::fflush(stdout);
   ::_exit(0);
 }
@@ -170,11 +193,14 @@ int RunFirstLoadChild(char** argv) {
 void ReportFirstLoads(const std::vector<FirstLoadFile>& files, int samples) {
   std::printf(
       "\nfirst load in a fresh process: a child process per sample, %d each, ours and Aravis's alternating\n"
-      "(ms: the load; KiB: resident memory it adds at its peak; faults: minor page faults during the load)\n",
+      "(ms: the load's CPU time; wall: the ratio of its elapsed times; KiB: resident memory it adds at its peak; "
+      "faults: minor page faults during the load;\n"
+      "own+file: KiB the load left resident, the process's own memory + pages of the libraries' files)\n",
       samples);
-  std::printf("%-32s %6s %9s %9s %6s %11s %8s %8s %6s %11s %7s %7s\n", "file", "nodes", "ours ms", "Aravis ms", "ratio",
-              "q1-q3", "ours KiB", "Arv KiB", "ratio", "q1-q3", "ours pf", "Arv pf");
-  std::vector<double> timeRatios, peakRatios;
+  std::printf("%-32s %6s %9s %9s %6s %11s %6s %8s %8s %6s %11s %7s %7s %13s %13s\n", "file", "nodes", "ours ms",
+              "Aravis ms", "ratio", "q1-q3", "wall", "ours KiB", "Arv KiB", "ratio", "q1-q3", "ours pf", "Arv pf",
+              "own+file ours", "own+file Arv");
+  std::vector<double> timeRatios, wallRatios, peakRatios, ownRatios;
   std::string worstTime, worstPeak;
   double worstTimeRatio = 0, worstPeakRatio = 0;
   std::vector<std::string> skipped;
@@ -205,14 +231,23 @@ void ReportFirstLoads(const std::vector<FirstLoadFile>& files, int samples) {
     }
     const double timeRatio = Median(ours.ns) / Median(aravis.ns);
     const double peakRatio = Median(ours.peak) / Median(aravis.peak);
-    std::printf("%-32s %6ld %9.2f %9.2f %6.3f %11s %8.0f %8.0f %6.3f %11s %7.0f %7.0f\n", f.file.label.c_str(),
-                ours.nodes, Median(ours.ns) / 1e6, Median(aravis.ns) / 1e6, timeRatio,
-                Spread(Ratios(ours.ns, aravis.ns), 3).c_str(), Median(ours.peak), Median(aravis.peak), peakRatio,
-                Spread(Ratios(ours.peak, aravis.peak), 3).c_str(), Median(ours.faults), Median(aravis.faults));
+    const auto split = [](const Series& side) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.0f+%.0f", Median(side.anon), Median(side.file));
+      return std::string(text);
+    };
+    const double wallRatio = Median(ours.wall) / Median(aravis.wall);
+    std::printf("%-32s %6ld %9.2f %9.2f %6.3f %11s %6.3f %8.0f %8.0f %6.3f %11s %7.0f %7.0f %13s %13s\n",
+                f.file.label.c_str(), ours.nodes, Median(ours.ns) / 1e6, Median(aravis.ns) / 1e6, timeRatio,
+                Spread(Ratios(ours.ns, aravis.ns), 3).c_str(), wallRatio, Median(ours.peak), Median(aravis.peak),
+                peakRatio, Spread(Ratios(ours.peak, aravis.peak), 3).c_str(), Median(ours.faults),
+                Median(aravis.faults), split(ours).c_str(), split(aravis).c_str());
     std::fflush(stdout);
     if (!f.real) continue;
     timeRatios.push_back(timeRatio);
+    wallRatios.push_back(wallRatio);
     peakRatios.push_back(peakRatio);
+    ownRatios.push_back(Median(ours.anon) / Median(aravis.anon));
     if (timeRatio > worstTimeRatio) worstTimeRatio = timeRatio, worstTime = f.file.label;
     if (peakRatio > worstPeakRatio) worstPeakRatio = peakRatio, worstPeak = f.file.label;
   }
@@ -223,13 +258,19 @@ void ReportFirstLoads(const std::vector<FirstLoadFile>& files, int samples) {
   }
   const auto verdict = [](double ratio, double target) { return ratio <= target ? "" : "  MISSED"; };
   std::printf(
-      "over %zu real files: first load ratio median %.3f (q1-q3 %s; target 0.20)%s, worst %.3f %s (target "
+      "over %zu real files: first load CPU-time ratio median %.3f (q1-q3 %s; target 0.20)%s, worst %.3f %s (target "
       "0.30)%s\n",
       timeRatios.size(), Median(timeRatios), Spread(timeRatios, 3).c_str(), verdict(Median(timeRatios), 0.2),
       worstTimeRatio, worstTime.c_str(), verdict(worstTimeRatio, 0.3));
+  std::printf("over %zu real files: elapsed-time ratio median %.3f (q1-q3 %s), worst %.3f\n", wallRatios.size(),
+              Median(wallRatios), Spread(wallRatios, 3).c_str(),
+              *std::max_element(wallRatios.begin(), wallRatios.end()));
   std::printf("over %zu real files: peak memory ratio median %.3f (q1-q3 %s), worst %.3f %s (target 0.50)%s\n",
               peakRatios.size(), Median(peakRatios), Spread(peakRatios, 3).c_str(), worstPeakRatio, worstPeak.c_str(),
               verdict(worstPeakRatio, 0.5));
+  std::printf("over %zu real files: own memory (no file pages) ratio median %.3f (q1-q3 %s), worst %.3f\n",
+              ownRatios.size(), Median(ownRatios), Spread(ownRatios, 3).c_str(),
+              *std::max_element(ownRatios.begin(), ownRatios.end()));
 }
 
 }  // namespace Bench

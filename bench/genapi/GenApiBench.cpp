@@ -57,11 +57,16 @@ double TimePerCall(const std::function<void()>& op, int64_t iterations) {
   return (Bench::NowNs() - start) / static_cast<double>(iterations);
 }
 
-// Enough calls for about 20 ms per batch.
+// Enough calls for about 20 ms per batch. Each count is timed three times and
+// the fastest taken: a trial that lost the processor would otherwise make the
+// batches far too short, and their figures those of cold caches and timer
+// overhead.
 int64_t Calibrate(const std::function<void()>& op) {
   int64_t iterations = 1;
   for (;;) {
-    const double ns = TimePerCall(op, iterations) * static_cast<double>(iterations);
+    double perCall = TimePerCall(op, iterations);
+    for (int trial = 1; trial < 3; ++trial) perCall = std::min(perCall, TimePerCall(op, iterations));
+    const double ns = perCall * static_cast<double>(iterations);
     if (ns > 2e6 || iterations > (int64_t(1) << 30))
       return std::max<int64_t>(1, iterations * static_cast<int64_t>(2e7 / std::max(ns, 1.0)));
     iterations *= 10;

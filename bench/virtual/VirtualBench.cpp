@@ -10,6 +10,13 @@
 //               (buffers pushed back at once) at Aravis's highest frame rate,
 //               and ours unlimited too; Aravis's fake stream sleeps to its
 //               frame period, so CPU time, not frames per second, compares;
+//               beside both, the floor of any camera that makes its frames
+//               on a paced thread: a bare thread that sleeps to each frame's
+//               deadline and hands a counter to a consumer waiting with a
+//               timeout (two wake-ups a frame, no work), which on a virtual
+//               machine costs far more than the frame itself; and one
+//               thread sleeping to each deadline, the floor of any camera
+//               whose consumer waits between frames;
 //   memory      the process's resident size over 10,000 frames at 2448 x 2048.
 //
 // Aravis runs only its fake interface and only inside a network namespace
@@ -25,14 +32,18 @@
 #include <arv.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Rounds.h"
@@ -168,6 +179,58 @@ class Peer {
   size_t payload_ = 0;
 };
 
+// The floor of a paced two-thread camera: a thread sleeps to each frame's
+// deadline and hands the frame number to a consumer that waits with a
+// timeout, as GetNextImage does. Returns the process CPU time it took.
+double HandOffFloor(double rate, int frames) {
+  std::mutex mutex;
+  std::condition_variable filled;
+  int produced = 0;
+  const double cpu = CpuNs();
+  std::thread producer([&] {
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    auto due = std::chrono::steady_clock::now();
+    std::condition_variable never;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (int i = 0; i < frames; ++i) {
+      due += period;
+      while (never.wait_until(lock, due) != std::cv_status::timeout) {
+      }
+      ++produced;
+      filled.notify_one();
+    }
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (int consumed = 0; consumed < frames;) {
+      if (!filled.wait_for(lock, std::chrono::seconds(10), [&] { return produced > consumed; }))
+        throw std::runtime_error("the hand-off floor stalled");
+      consumed = produced;
+    }
+  }
+  producer.join();
+  return CpuNs() - cpu;
+}
+
+// The floor of any camera whose consumer sleeps between frames: one thread
+// that sleeps to each frame's deadline, with nothing to hand over.
+double SleepFloor(double rate, int frames) {
+  const auto period =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+  std::mutex mutex;
+  std::condition_variable never;
+  const double cpu = CpuNs();
+  auto due = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(mutex);
+  for (int i = 0; i < frames; ++i) {
+    due += period;
+    while (never.wait_until(lock, due) != std::cv_status::timeout) {
+    }
+  }
+  return CpuNs() - cpu;
+}
+
 void Report(const char* what, const char* unit, const std::vector<double>& ours, const std::vector<double>& peer,
             const char* peerName) {
   const std::vector<double> ratios = Bench::Ratios(ours, peer);
@@ -214,18 +277,26 @@ int main(int argc, char** argv) {
     if (runs("cpu")) {
       Peer peer;
       constexpr int kSmallFrames = 2000;
-      std::vector<double> oursCpu, oursUnlimitedCpu, peerCpu;
+      std::vector<double> oursCpu, oursUnlimitedCpu, peerCpu, floorCpu, sleepCpu;
       for (int r = 0; r < rounds; ++r) {
         ours.Configure(64, 64, peer.Rate());
         oursCpu.push_back(ours.Run(kSmallFrames).second / kSmallFrames / 1000.0);
         ours.Configure(64, 64, 0);
         oursUnlimitedCpu.push_back(ours.Run(kSmallFrames).second / kSmallFrames / 1000.0);
         peerCpu.push_back(peer.Run(kSmallFrames).second / kSmallFrames / 1000.0);
+        floorCpu.push_back(HandOffFloor(peer.Rate(), kSmallFrames) / kSmallFrames / 1000.0);
+        sleepCpu.push_back(SleepFloor(peer.Rate(), kSmallFrames) / kSmallFrames / 1000.0);
       }
       char what[96];
       std::snprintf(what, sizeof what, "64x64 Mono8 at %.0f Hz, CPU per frame", peer.Rate());
       Report(what, "us", oursCpu, peerCpu, "Aravis");
       Report("64x64 Mono8, ours unlimited, CPU per frame", "us", oursUnlimitedCpu, peerCpu, "Aravis");
+      std::snprintf(what, sizeof what, "paced hand-off floor at %.0f Hz, CPU per frame", peer.Rate());
+      Report(what, "us", floorCpu, peerCpu, "Aravis");
+      std::snprintf(what, sizeof what, "one paced sleep a frame at %.0f Hz, CPU", peer.Rate());
+      Report(what, "us", sleepCpu, peerCpu, "Aravis");
+      std::snprintf(what, sizeof what, "64x64 Mono8 at %.0f Hz, over the floor", peer.Rate());
+      Report(what, "us", oursCpu, floorCpu, "floor");
       std::printf("frames ours lost to a full queue: %llu\n", static_cast<unsigned long long>(ours.Lost()));
     }
 

@@ -27,27 +27,11 @@ bool KnownStatus(int32_t status) {
   }
 }
 
-// The table's format of a transport code, the custom codes of Producer.h included.
-const PixelFormatInfo* FormatOfCode(uint32_t code) {
-  switch (code) {
-    case Producers::kPixelFormatPolarized8:
-      return FindPixelFormat(PixelFormatEnums::Polarized8);
-    case Producers::kPixelFormatPolarized10p:
-      return FindPixelFormat(PixelFormatEnums::Polarized10p);
-    case Producers::kPixelFormatPolarized12p:
-      return FindPixelFormat(PixelFormatEnums::Polarized12p);
-    case Producers::kPixelFormatPolarized16:
-      return FindPixelFormat(PixelFormatEnums::Polarized16);
-    default:
-      return FindPixelFormatByCode(code);
-  }
-}
-
 // The delivered length tells the layout of packed rows that are not whole
 // bytes: exactly the bit stream's length means the rows run on, as PFNC's
 // packed formats deliver them; any other length keeps byte-aligned rows.
 void Describe(ImageState& image, const Producers::FrameInfo& info) {
-  const PixelFormatInfo* format = FormatOfCode(info.pixelFormat);
+  const PixelFormatInfo* format = FindPixelFormatByCode(info.pixelFormat);
   if (format && format->format != PixelFormatEnums::UNKNOWN_PIXELFORMAT) {
     try {
       image.Describe(format->format, info.width, info.height, info.offsetX, info.offsetY, info.paddingX, info.paddingY,

@@ -104,9 +104,9 @@ void SystemState::Shutdown() {
       camera->MarkRemoved();
     }
   }
-  // The interfaces (and the cameras they hold) are destroyed outside the
-  // lock: a camera locks itself as it closes, and a camera being opened
-  // holds its own lock while it calls its producer, whose reports take this one.
+  // The interface objects go outside the interface lock: they take their
+  // cameras with them, whose locks come after the producer's, and an arrival
+  // report takes the interface lock under the producer's lock.
   std::vector<InterfacePtr> gone;
   {
     std::lock_guard<std::recursive_mutex> lock(interfacesMutex);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "NodeFixture.h"
 #include "StoredZip.h"
@@ -307,6 +308,33 @@ TEST_F(NodeLayerLog, FailedLookupsAndUnwrappedNodesAreLoggedAtDebugLevel) {
                                       "Node with given name not present: Other"}),
             recorder->lines);
   for (ManagedLoggingLevel level : recorder->levels) EXPECT_EQ(ManagedLoggingLevel::LOG_LEVEL_DEBUG, level);
+}
+
+// A subscriber that looks a missing name up while it receives the record of another.
+class LookingUpRecorder : public LogRecorder {
+ public:
+  void OnLogEvent(std::shared_ptr<ManagedLoggingEventData> record) override {
+    LogRecorder::OnLogEvent(record);
+    if (map && record->Message() == "Node with given name not present: Missing")
+      (*std::exchange(map, nullptr))["Nested"];
+  }
+  std::shared_ptr<KestravonNET::GenApi::NodeMap> map;
+};
+
+TEST_F(NodeLayerLog, ALookupFromALogSubscriberKeepsBothRecordsWhole) {
+  nativeMap.Add<rec::RecordingInteger>("Gain");
+  Bind();
+  auto looking = std::make_shared<LookingUpRecorder>();
+  looking->map = map;
+  ManagedLogger::Instance().RegisterLoggingEvent(looking);
+  EXPECT_EQ(nullptr, (*map)["Missing"]);
+  EXPECT_EQ(nullptr, (*map)["Again"]);
+  ManagedLogger::Instance().UnregisterLoggingEvent(looking);
+  const std::vector<std::string> expected = {"Node with given name not present: Missing",
+                                             "Node with given name not present: Nested",
+                                             "Node with given name not present: Again"};
+  EXPECT_EQ(expected, looking->lines);
+  EXPECT_EQ(expected, recorder->lines) << "the subscriber registered first gets the outer record whole";
 }
 
 }  // namespace

@@ -167,5 +167,16 @@ TEST(Events, PrintsDeviceEventsAsTheyComeUpToTheCount) {
   EXPECT_TRUE(Has(unknown.err, "EventSelector has no entry 'NoSuchEvent'")) << unknown.err;
 }
 
+// The colour camera comes and goes every 200 ms: whenever the command starts
+// listening, the next two events are its arrival and its removal, in some order.
+TEST(Events, PrintsCamerasArrivingAndLeaving) {
+  const ToolRun run =
+      RunTool({"events", "--count", "2"}, {{"KESTRAVON_VIRTUAL_CAMERAS", "mono,color@100ms+100ms+100ms"}});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(2u, static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n'))) << run.out;
+  EXPECT_TRUE(Has(run.out, "arrival  camera 21400001\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "removal  camera 21400001\n")) << run.out;
+}
+
 }  // namespace
 }  // namespace KestravonTest

@@ -51,6 +51,11 @@ struct NearestNeighborTables {
 };
 constexpr NearestNeighborTables kNearestNeighbor;
 
+// How far ahead of its stores the nearest-neighbour kernel fetches the
+// output's lines (a little less than a 2448-pixel row of output); past the
+// output's end the fetches are dropped, not faulted.
+constexpr size_t kWriteAhead = 6144;
+
 }  // namespace
 
 bool WideSimdEnabled() { return SimdEnabled() && gWide.load(std::memory_order_relaxed); }
@@ -66,6 +71,10 @@ KESTRAVON_AVX512 uint32_t Simd512NearestNeighborRow(const uint8_t* row, const ui
   const auto run = [&](uint32_t x, bool aligned) __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
     const __m512i a = _mm512_loadu_si512(row + x), b = _mm512_loadu_si512(partner + x);
     uint8_t* o = out + 3 * size_t{x};
+    // The lines about a row ahead are asked for, for writing, before they
+    // are written: the stores then rarely wait for a line to come in.
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(o) + kWriteAhead;
+    for (int n = 0; n < 3; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead + 64 * n), _MM_HINT_ET0);
     for (int n = 0; n < 3; ++n) {
       const __m512i v = _mm512_permutex2var_epi8(a, index[n], b);
       if (aligned)

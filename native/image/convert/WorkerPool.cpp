@@ -121,7 +121,11 @@ void RunParts(unsigned parts, const std::function<void(unsigned)>& fn, unsigned 
     std::unique_lock lock(job->mutex);
     job->finished.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == parts; });
   }
-  for (const std::exception_ptr& error : job->errors)
+  // The errors leave the job before one is rethrown: a worker may still hold
+  // the job, and the exception the caller catches is then released on the
+  // caller's thread, never on that worker's while the caller reads it.
+  const std::vector<std::exception_ptr> errors = std::move(job->errors);
+  for (const std::exception_ptr& error : errors)
     if (error) std::rethrow_exception(error);
 }
 

@@ -76,13 +76,6 @@ enum class EventLayout : uint32_t {
   GigEVision,
 };
 
-// Codes of the pixel formats PFNC has none for, in its custom range (bit 31
-// set); FrameInfo::pixelFormat carries them like PFNC codes.
-inline constexpr uint32_t kPixelFormatPolarized8 = 0x81080100;
-inline constexpr uint32_t kPixelFormatPolarized10p = 0x810A0101;
-inline constexpr uint32_t kPixelFormatPolarized12p = 0x810C0102;
-inline constexpr uint32_t kPixelFormatPolarized16 = 0x81100103;
-
 // One filled buffer, described by the producer that filled it.
 struct KESTRAVON_API FrameInfo {
   uint64_t frameId = 0;
@@ -93,7 +86,7 @@ struct KESTRAVON_API FrameInfo {
   uint32_t offsetY = 0;
   uint32_t paddingX = 0;
   uint32_t paddingY = 0;
-  uint32_t pixelFormat = 0;       // PFNC code, or one of the custom codes above
+  uint32_t pixelFormat = 0;       // a code of Kestravon/PixelFormats.def (PFNC, or custom for polarised formats)
   uint32_t payloadType = 1;       // GenTL payload type: 1 image, 2 raw data, 4 chunk data, ...
   uint64_t validPayloadSize = 0;  // bytes written into the buffer
   uint64_t chunkLayoutId = 0;

@@ -11,13 +11,25 @@
 //
 //   value     = interface { ";" interface }
 //   interface = [ item { "," item } ]
-//   item      = model [ ":" count ]       model: mono, color or polarized
-//                                         count: 0 to 64, default 1
+//   item      = model [ ":" count ] [ "@" arrival [ "+" stay [ "+" away ] ] ]
+//               model: mono, color or polarized; count: 0 to 64, default 1
+//   arrival, stay, away = digits ( "ms" | "s" ), at most 3600 s;
+//               stay and away at least 1 ms
 //
 // for example "mono,color" (the default: one interface with one mono and one
 // colour camera), "mono:4" or "mono:2;color,polarized" (two interfaces). White
 // space around the parts is ignored. A malformed value is refused: the error
 // is logged and the producer offers no interface.
+//
+// A camera with "@" is not there when the system is created: it arrives
+// arrival later, leaves stay after arriving (without stay it stays), and with
+// away comes back away after leaving, and so on while the system runs. Each
+// arrival and departure is reported on the producer's thread, as PlugCamera
+// and UnplugCamera report theirs. Such a camera keeps its serial number
+// (each model's cameras are numbered in the order of the value, timed or
+// not) and comes back with its factory settings. "mono,color@2s+5s": the
+// colour camera arrives two seconds after the start and leaves five seconds
+// later; "mono@500ms+1s+1s" comes and goes every two seconds.
 //
 // The functions below act on the virtual producer of the current system and
 // fail with KESTRAVON_ERR_NOT_AVAILABLE when none is loaded, and with

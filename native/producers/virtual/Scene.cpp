@@ -17,11 +17,27 @@ constexpr uint32_t MONO = 1u << static_cast<uint32_t>(ModelKind::Mono);
 constexpr uint32_t COLOR = 1u << static_cast<uint32_t>(ModelKind::Color);
 constexpr uint32_t POLARIZED = 1u << static_cast<uint32_t>(ModelKind::Polarized);
 
-const PixelFormatInfo kFormats[] = {
-#define VIRTUAL_FORMAT(name, code, bits, layout, packed, models) {#name, code, bits, Layout::layout, packed, models},
+// The transport code of every pixel format, from the library's one table.
+namespace Code {
+enum : uint32_t {
+#define KESTRAVON_PIXEL_FORMAT(name, code, bpp, kind, arrangement, bits, packing, matrix) name = code,
+#include <Kestravon/PixelFormats.def>
+#undef KESTRAVON_PIXEL_FORMAT
+};
+}  // namespace Code
+
+constexpr PixelFormatInfo kFormats[] = {
+#define VIRTUAL_FORMAT(name, bits, layout, packed, models) {#name, Code::name, bits, Layout::layout, packed, models},
 #include "producers/virtual/Formats.def"
 #undef VIRTUAL_FORMAT
 };
+
+constexpr bool EveryFormatHasACode() {
+  for (const PixelFormatInfo& format : kFormats)
+    if (format.code == 0) return false;
+  return true;
+}
+static_assert(EveryFormatHasACode(), "a virtual pixel format has no code in Kestravon/PixelFormats.def");
 
 constexpr uint32_t kTravel = 256;  // pixels a moving pattern travels before it repeats
 constexpr uint32_t kStep = 8;      // pixels it travels per frame

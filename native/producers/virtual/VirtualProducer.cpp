@@ -7,35 +7,17 @@
 #include "producers/virtual/VirtualCamera.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Kestravon::Virtual {
 
 namespace {
-
-constexpr uint32_t kMaxCamerasPerItem = 64;
-constexpr const char* kDefaultPlan = "mono,color";
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find(separator, start);
-    parts.push_back(Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
 
 // An IPv4 address per camera: 127.1.<interface>.<10 + camera>.
 uint32_t AddressOf(uint32_t interfaceIndex, uint32_t cameraIndex) {
@@ -45,6 +27,8 @@ uint32_t AddressOf(uint32_t interfaceIndex, uint32_t cameraIndex) {
 // The state of the producer, shared with the simulation API.
 class ProducerCore {
  public:
+  using Clock = std::chrono::steady_clock;
+
   struct Interface {
     Producers::InterfaceInfo info;
     std::vector<std::shared_ptr<Camera>> cameras;
@@ -52,6 +36,7 @@ class ProducerCore {
   };
 
   explicit ProducerCore(const std::vector<InterfacePlan>& plan) {
+    const Clock::time_point start = Clock::now();
     for (size_t i = 0; i < plan.size(); ++i) {
       Interface iface;
       iface.info.id = "VirtualInterface" + std::to_string(i);
@@ -62,7 +47,17 @@ class ProducerCore {
                                {"GevInterfaceGateway", "0.0.0.0"},
                                {"POEStatus", "NotSupported"}};
       interfaces.push_back(iface);
-      for (ModelKind model : plan[i].cameras) interfaces.back().cameras.push_back(Make(interfaces.back(), i, model));
+      for (const CameraPlan& camera : plan[i].cameras) {
+        Interface& into = interfaces.back();
+        if (!camera.schedule.timed) {
+          into.cameras.push_back(Make(into, i, camera.model));
+          continue;
+        }
+        // Its serial number and address are kept for it from the start.
+        const uint32_t index = ++serials_[static_cast<size_t>(camera.model)];
+        const uint32_t address = AddressOf(static_cast<uint32_t>(i), into.made++);
+        timed_.push_back({i, camera.model, index, address, camera.schedule, start + camera.schedule.arrival, nullptr});
+      }
     }
     notifier_ = std::thread([this] { RunNotifications(); });
   }
@@ -122,6 +117,17 @@ class ProducerCore {
     bool done;
   };
 
+  // A camera of the plan that comes and goes on its schedule; only the
+  // producer's thread touches it once that runs.
+  struct Timed {
+    size_t interfaceIndex;
+    ModelKind model;
+    uint32_t index, address;
+    CameraSchedule schedule;
+    std::optional<Clock::time_point> due;  // of its next arrival or departure
+    std::shared_ptr<Camera> plugged;       // while it is there
+  };
+
   void RunNotifications() {
     try {
       Notify();
@@ -130,27 +136,32 @@ class ProducerCore {
     }
   }
 
+  // Reports of the simulation API and the timed cameras' comings and goings.
   void Notify() {
     for (;;) {
       std::shared_ptr<Job> job;
       {
         std::unique_lock<std::mutex> lock(jobsMutex_);
-        jobsChanged_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) return;
-        job = jobs_.front();
-        jobs_.pop_front();
-      }
-      try {
-        std::lock_guard<std::recursive_mutex> lock(listenerMutex_);
-        if (listener_) {
-          if (job->arrival)
-            listener_->OnDeviceArrival(job->interfaceId, job->device);
+        for (;;) {
+          if (stopping_) return;
+          if (!jobs_.empty()) break;
+          const std::optional<Clock::time_point> due = NextDue();
+          if (due && *due <= Clock::now()) break;
+          if (due)
+            jobsChanged_.wait_until(lock, *due);
           else
-            listener_->OnDeviceRemoval(job->interfaceId, job->device);
+            jobsChanged_.wait(lock);
         }
-      } catch (...) {
-        // A producer thread never lets an error escape.
+        if (!jobs_.empty()) {
+          job = jobs_.front();
+          jobs_.pop_front();
+        }
       }
+      if (!job) {
+        RunDue();
+        continue;
+      }
+      Deliver(job->arrival, job->interfaceId, job->device);
       {
         std::lock_guard<std::mutex> lock(jobsMutex_);
         job->done = true;
@@ -159,7 +170,61 @@ class ProducerCore {
     }
   }
 
+  std::optional<Clock::time_point> NextDue() const {
+    std::optional<Clock::time_point> next;
+    for (const Timed& camera : timed_)
+      if (camera.due && (!next || *camera.due < *next)) next = camera.due;
+    return next;
+  }
+
+  // Plugs in or pulls out every timed camera that is due, and reports it.
+  void RunDue() {
+    for (Timed& timed : timed_) {
+      const Clock::time_point now = Clock::now();
+      if (!timed.due || *timed.due > now) continue;
+      std::string interfaceId;
+      bool report = true;
+      const bool arrival = !timed.plugged;
+      std::shared_ptr<Camera> camera = timed.plugged;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        Interface& iface = interfaces[timed.interfaceIndex];
+        interfaceId = iface.info.id;
+        if (arrival) {
+          // A camera that comes back is the same camera with its factory settings.
+          camera = std::make_shared<Camera>(timed.model, timed.index, timed.address);
+          iface.cameras.push_back(camera);
+        } else {
+          // Unplugged through the simulation API meanwhile: nothing to report.
+          auto it = std::find(iface.cameras.begin(), iface.cameras.end(), camera);
+          report = it != iface.cameras.end();
+          if (report) iface.cameras.erase(it);
+        }
+      }
+      timed.plugged = arrival ? camera : nullptr;
+      const std::optional<CameraSchedule::Duration> next = arrival ? timed.schedule.stay : timed.schedule.away;
+      timed.due = next ? std::optional<Clock::time_point>(now + *next) : std::nullopt;
+      if (!arrival) camera->Unplug();
+      if (report) Deliver(arrival, interfaceId, camera->Info());
+    }
+  }
+
+  void Deliver(bool arrival, const std::string& interfaceId, const Producers::DeviceInfo& device) {
+    try {
+      std::lock_guard<std::recursive_mutex> lock(listenerMutex_);
+      if (listener_) {
+        if (arrival)
+          listener_->OnDeviceArrival(interfaceId, device);
+        else
+          listener_->OnDeviceRemoval(interfaceId, device);
+      }
+    } catch (...) {
+      // A producer thread never lets an error escape.
+    }
+  }
+
   uint32_t serials_[3] = {0, 0, 0};
+  std::vector<Timed> timed_;
   std::recursive_mutex listenerMutex_;
   Producers::IProducerListener* listener_ = nullptr;
   std::mutex jobsMutex_;
@@ -309,38 +374,6 @@ class VirtualProducer : public Producers::IProducer {
 };
 
 }  // namespace
-
-std::optional<std::vector<InterfacePlan>> ParseCameraPlan(const char* value, std::string& error) {
-  const std::string text = value ? value : kDefaultPlan;
-  std::vector<InterfacePlan> plan;
-  for (const std::string& part : Split(text, ';')) {
-    InterfacePlan iface;
-    if (!part.empty()) {
-      for (const std::string& item : Split(part, ',')) {
-        const size_t colon = item.find(':');
-        const std::string token = Trim(item.substr(0, colon));
-        const ModelInfo* model = FindModel(token);
-        if (!model) {
-          error = "unknown camera model '" + token + "' (mono, color or polarized)";
-          return std::nullopt;
-        }
-        uint32_t count = 1;
-        if (colon != std::string::npos) {
-          const std::string digits = Trim(item.substr(colon + 1));
-          if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos ||
-              std::stoul(digits) > kMaxCamerasPerItem) {
-            error = "the count of '" + item + "' is no number from 0 to " + std::to_string(kMaxCamerasPerItem);
-            return std::nullopt;
-          }
-          count = static_cast<uint32_t>(std::stoul(digits));
-        }
-        iface.cameras.insert(iface.cameras.end(), count, model->kind);
-      }
-    }
-    plan.push_back(iface);
-  }
-  return plan;
-}
 
 std::unique_ptr<Producers::IProducer> MakeProducer() {
   const char* value = std::getenv("KESTRAVON_VIRTUAL_CAMERAS");

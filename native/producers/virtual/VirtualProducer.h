@@ -3,11 +3,11 @@
 
 #include <Kestravon/Producer.h>
 
+#include "producers/virtual/CameraPlan.h"
 #include "producers/virtual/Scene.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,6 @@ class Camera;
 
 // The description file of every virtual camera, embedded at build time.
 const std::string& CameraXml();
-
-// One interface's cameras as KESTRAVON_VIRTUAL_CAMERAS asks for them.
-struct InterfacePlan {
-  std::vector<ModelKind> cameras;
-};
-// The plan of a value (nullptr: unset, the default); nullopt with the reason
-// in error when the value is malformed.
-std::optional<std::vector<InterfacePlan>> ParseCameraPlan(const char* value, std::string& error);
 
 std::unique_ptr<Producers::IProducer> MakeProducer();
 

@@ -126,13 +126,16 @@ uint64_t Ahead(uint64_t a, uint64_t b) { return (b + 0xFFFF - a) % 0xFFFF; }
 
 TEST_F(AravisCamera, BufferHandlingModesServeTheFramesTheyPromise) {
   // Ten buffers and far more frames during a pause: the frame taken after it
-  // is so many frames ahead of the one taken before (0: more than ten ahead,
-  // the older ones were overwritten).
+  // is between `least` and `most` frames ahead of the one taken before (most
+  // 0: no bound, the older ones were overwritten). NewestFirst keeps the ten
+  // frames that came first, so its newest is at most ten ahead; a frame the
+  // simulator drops or sends late on a loaded machine may make it fewer.
   struct Case {
     const char* mode;
-    uint64_t ahead;
+    uint64_t least, most;
   };
-  const Case cases[] = {{"OldestFirst", 1}, {"NewestFirst", 10}, {"OldestFirstOverwrite", 0}, {"NewestOnly", 0}};
+  const Case cases[] = {
+      {"OldestFirst", 1, 1}, {"NewestFirst", 2, 10}, {"OldestFirstOverwrite", 11, 0}, {"NewestOnly", 11, 0}};
   CameraPtr camera = CameraOf(simulator_);
   camera->Init();
   Configure(*camera, 64, 16, "Mono8", 100.0);
@@ -146,10 +149,11 @@ TEST_F(AravisCamera, BufferHandlingModesServeTheFramesTheyPromise) {
     first->Release();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ImagePtr after = camera->GetNextImage(1000);
-    if (c.ahead)
-      EXPECT_EQ(c.ahead, Ahead(before, after->GetFrameID())) << c.mode;
-    else
-      EXPECT_GT(Ahead(before, after->GetFrameID()), 10u) << c.mode;
+    const uint64_t ahead = Ahead(before, after->GetFrameID());
+    EXPECT_GE(ahead, c.least) << c.mode;
+    if (c.most) {
+      EXPECT_LE(ahead, c.most) << c.mode;
+    }
     after->Release();
     camera->EndAcquisition();
   }

@@ -2,9 +2,14 @@
 
 #include <Kestravon/GenApi/IRegister.h>
 
+#include "image/PixelFormatTable.h"
 #include "producers/virtual/Registers.h"
+#include "producers/virtual/Scene.h"
 #include "producers/virtual/VirtualProducer.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -29,6 +34,42 @@ TEST(VirtualCameraXml, LoadsStrictlyAndMatchesTheRegisterMap) {
     if (info.count == 1) {
       EXPECT_EQ(int64_t(info.address), reg->GetAddress()) << info.name;
     }
+  }
+}
+
+// The description's pixel format entries carry the codes of the library's
+// pixel format table, and list exactly the formats the cameras render.
+TEST(VirtualCameraXml, PixelFormatValuesAreTheTableCodes) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(Virtual::CameraXml().c_str()));
+  auto tableCode = [](const std::string& name) -> int64_t {
+    for (int32_t i = 0; i < static_cast<int32_t>(PixelFormatEnums::NUM_PIXELFORMAT); ++i) {
+      const Detail::PixelFormatInfo* info = Detail::FindPixelFormat(static_cast<PixelFormatEnums>(i));
+      if (info && name == info->name) return static_cast<int64_t>(info->code);
+    }
+    return -1;
+  };
+  for (const char* enumeration : {"PixelFormat", "ChunkPixelFormat"}) {
+    const std::string path = std::string("//Enumeration[@Name='") + enumeration + "']/EnumEntry";
+    const pugi::xpath_node_set entries = document.select_nodes(path.c_str());
+    std::vector<std::string> names;
+    for (const pugi::xpath_node& entry : entries) {
+      const std::string name = entry.node().attribute("Name").value();
+      const int64_t value = std::stoll(entry.node().child_value("Value"), nullptr, 0);
+      names.push_back(name);
+      EXPECT_NE(0, value) << enumeration << " " << name;
+      EXPECT_EQ(tableCode(name), value) << enumeration << " " << name;
+      const Virtual::PixelFormatInfo* rendered = Virtual::FindPixelFormat(name.c_str());
+      ASSERT_NE(nullptr, rendered) << enumeration << " " << name << " is not rendered";
+      EXPECT_EQ(value, int64_t{rendered->code}) << enumeration << " " << name;
+    }
+    static const char* const kRendered[] = {
+#define VIRTUAL_FORMAT(name, bits, layout, packed, models) #name,
+#include "producers/virtual/Formats.def"
+#undef VIRTUAL_FORMAT
+    };
+    for (const char* name : kRendered)
+      EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << enumeration << " lacks " << name;
   }
 }
 

@@ -35,13 +35,46 @@ TEST(VirtualCameraPlan, ParsesTheSyntaxAndRefusesTheRest) {
     const auto plan = Virtual::ParseCameraPlan(c.value, error);
     ASSERT_TRUE(plan) << (c.value ? c.value : "(unset)") << ": " << error;
     std::vector<std::vector<ModelKind>> interfaces;
-    for (const auto& iface : *plan) interfaces.push_back(iface.cameras);
+    for (const auto& iface : *plan) {
+      interfaces.emplace_back();
+      for (const auto& camera : iface.cameras) {
+        interfaces.back().push_back(camera.model);
+        EXPECT_FALSE(camera.schedule.timed) << c.value;
+      }
+    }
     EXPECT_EQ(c.interfaces, interfaces) << (c.value ? c.value : "(unset)");
   }
-  for (const char* bad : {"mnoo", "mono:65", "mono:x", "mono:-1", "mono:", "mono:1:2", "mono,,color"}) {
+  for (const char* bad : {"mnoo", "mono:65", "mono:x", "mono:-1", "mono:", "mono:1:2", "mono,,color", "mono@", "mono@5",
+                          "mono@5m", "mono@-5ms", "mono@1.5s", "mono@3601s", "mono@1s+", "mono@1s+0ms", "mono@1s+1s+0s",
+                          "mono@1s+1s+1s+1s", "mono@1s@2s", "mono@1s:2"}) {
     std::string error;
     EXPECT_FALSE(Virtual::ParseCameraPlan(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(VirtualCameraPlan, TimesSayWhenACameraArrivesLeavesAndComesBack) {
+  using std::chrono::milliseconds;
+  using Virtual::CameraSchedule;
+  struct Case {
+    const char* value;
+    uint32_t count;
+    CameraSchedule schedule;
+  };
+  const Case cases[] = {
+      {"color@0ms", 1, {true, milliseconds(0), std::nullopt, std::nullopt}},
+      {"color:2 @ 2s + 500ms", 2, {true, milliseconds(2000), milliseconds(500), std::nullopt}},
+      {"color@3600s+1ms+1ms", 1, {true, milliseconds(3600000), milliseconds(1), milliseconds(1)}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto plan = Virtual::ParseCameraPlan(c.value, error);
+    ASSERT_TRUE(plan) << c.value << ": " << error;
+    ASSERT_EQ(c.count, (*plan)[0].cameras.size()) << c.value;
+    for (const auto& camera : (*plan)[0].cameras) {
+      EXPECT_EQ(Virtual::ModelKind::Color, camera.model);
+      EXPECT_EQ(c.schedule, camera.schedule) << c.value;
+    }
   }
 }
 
@@ -250,4 +283,33 @@ TEST_F(VirtualSystem, CamerasArriveAndLeaveOnTheProducersThread) {
   system_ = nullptr;
   EXPECT_EQ(KESTRAVON_ERR_NOT_AVAILABLE,
             CodeOf([] { Kestravon::VirtualCameras::PlugCamera(Kestravon::VirtualCameras::Model::Mono); }));
+}
+
+TEST_F(VirtualSystem, ATimedCameraKeepsItsSerialNumberAndIsNotThereAtTheStart) {
+  Start("mono@3600s,mono,color@0ms");
+  CameraList cameras = system_->GetCameras();
+  ASSERT_FALSE(cameras.GetSize() == 0);
+  EXPECT_EQ("21300002", cameras[0]->GetUniqueID()) << "the first mono camera has not arrived";
+  EXPECT_TRUE(WaitUntil([&] { return system_->GetCameras().GetSize() == 2; })) << "the colour camera arrives";
+  EXPECT_EQ("21400001", system_->GetCameras()[1]->GetUniqueID());
+}
+
+TEST_F(VirtualSystem, ATimedCameraComesAndGoesOnTheProducersThread) {
+  Start("mono,color@5ms+5ms+5ms");
+  Arrivals events;
+  system_->RegisterInterfaceEvent(events);
+  const auto seen = [&] {
+    std::lock_guard<std::mutex> lock(events.mutex);
+    return events.log.size();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return seen() >= 4; }));
+  system_->UnregisterInterfaceEvent(events);
+  std::lock_guard<std::mutex> lock(events.mutex);
+  for (size_t i = 0; i < events.log.size(); ++i) {
+    EXPECT_EQ("21400001", events.log[i].substr(1));
+    if (i > 0) {
+      EXPECT_NE(events.log[i - 1][0], events.log[i][0]) << "arrivals and removals take turns";
+    }
+    EXPECT_NE(std::this_thread::get_id(), events.threads[i]);
+  }
 }

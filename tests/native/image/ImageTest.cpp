@@ -46,7 +46,9 @@ TEST(Image, GeometryAndTransportInformationFollowTheFormat) {
   EXPECT_TRUE(std::all_of(bytes, bytes + 36, [](uint8_t b) { return b == 0; })) << "owned memory starts zeroed";
 
   ImagePtr polarized = Image::Create(4, 4, 0, 0, PixelFormatEnums::Polarized8);
-  EXPECT_EQ(0u, polarized->GetTLPixelFormat()) << "formats without a standard code report 0";
+  EXPECT_EQ(0x81080100u, polarized->GetTLPixelFormat()) << "the custom code the virtual cameras deliver";
+  ImagePtr raw = Image::Create(4, 4, 0, 0, PixelFormatEnums::Raw8);
+  EXPECT_EQ(0u, raw->GetTLPixelFormat()) << "formats without a code report 0";
 }
 
 TEST(Image, DataPointerFormsBorrowTheCallersMemory) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +39,23 @@ std::string Content(const std::string& path) {
 
 void MakeFile(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
+// Whether the system refused to set a case up (EPERM: making device nodes and
+// giving files to other users take root). Any other failure fails the test.
+bool Refused(int result, const std::string& what) {
+  if (result == 0) return false;
+  const int error = errno;
+  EXPECT_EQ(EPERM, error) << what << ": " << std::strerror(error);
+  return true;
+}
+
+// Ends a test some of whose cases the system refused to set up, after the others ran.
+void SkipRefused(const std::vector<std::string>& refused, const char* needs) {
+  if (refused.empty()) return;
+  std::string names;
+  for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+  GTEST_SKIP() << "not run: " << names << " (the system refused with EPERM: " << needs << " needs root)";
+}
+
 struct stat LinkStat(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(0, ::lstat(path.c_str(), &st)) << path;
@@ -60,10 +79,15 @@ TEST_F(SaveTest, DevicesAndFifosAreRefusedAndLeftInPlace) {
        },
        S_IFLNK},
   };
+  std::vector<std::string> refused;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Path("target.raw");
-    ASSERT_EQ(0, c.make(path));
+    if (Refused(c.make(path), std::string("making a ") + c.name)) {
+      refused.push_back(c.name);
+      std::filesystem::remove(Path("fifo-target"));
+      continue;
+    }
     try {
       SaveNew(path);
       ADD_FAILURE() << "no exception";
@@ -76,6 +100,7 @@ TEST_F(SaveTest, DevicesAndFifosAreRefusedAndLeftInPlace) {
     std::filesystem::remove(Path("fifo-target"));
     EXPECT_TRUE(Entries().empty()) << "left behind";
   }
+  SkipRefused(refused, "making a device node");
 }
 
 TEST_F(SaveTest, ASymbolicLinkIsFollowedToTheFileItNames) {
@@ -123,12 +148,17 @@ TEST_F(SaveTest, AReplacedFileKeepsItsModeAndOwner) {
       {"private to its group", 0640, 0},
       {"another user's", 0600, kNobody},
   };
+  std::vector<std::string> refused;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Path("kept.raw");
     MakeFile(path, "old");
     ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));
-    ASSERT_EQ(0, ::chown(path.c_str(), c.owner, c.owner));
+    if (Refused(::chown(path.c_str(), c.owner, c.owner), "chown " + path)) {
+      refused.push_back(c.name);
+      std::filesystem::remove(path);
+      continue;
+    }
     SaveNew(path);
     EXPECT_EQ(kNew, Content(path));
     const struct stat st = LinkStat(path);
@@ -138,6 +168,7 @@ TEST_F(SaveTest, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(std::vector<std::string>{"kept.raw"}, Entries());
     std::filesystem::remove(path);
   }
+  SkipRefused(refused, "giving a file to another owner");
 }
 
 // The directory lets nobody replace the file; the file itself does not let
@@ -157,12 +188,17 @@ TEST_F(SaveTest, AFileTheCallerMayNotWriteIsRefused) {
       {"its own, read-only", 0444, kNobody},
       {"root's", 0644, 0},
   };
+  std::vector<std::string> refused;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = open + "/locked.raw";
     MakeFile(path, "old");
     ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));
-    ASSERT_EQ(0, ::chown(path.c_str(), c.owner, c.owner));
+    if (Refused(::chown(path.c_str(), c.owner, c.owner), "chown " + path)) {
+      refused.push_back(c.name);
+      std::filesystem::remove(path);
+      continue;
+    }
     EXPECT_EQ(0, DeniedAsNobody([&] { SaveNew(path); }, path))
         << "-1: cannot become nobody, 3: no exception, 4: wrong code or message, 5: another exception";
     EXPECT_EQ("old", Content(path));
@@ -172,6 +208,7 @@ TEST_F(SaveTest, AFileTheCallerMayNotWriteIsRefused) {
     EXPECT_EQ(std::vector<std::string>{"locked.raw"}, left);
     std::filesystem::remove(path);
   }
+  SkipRefused(refused, "giving a file to another owner");
 }
 
 }  // namespace
