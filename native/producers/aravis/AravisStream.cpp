@@ -76,12 +76,13 @@ void AravisStream::Start(Producers::IFrameSink& sink) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (guint i = 0; i < arv_stream_get_n_infos(stream_); ++i) {
       const std::string_view name = arv_stream_get_info_name(stream_, i);
-      Counter* counter = name == "n_received_packets"  ? &received_
-                         : name == "n_missing_packets" ? &missing_
-                         : name == "n_resent_packets"  ? &resent_
-                         : name == "n_underruns"       ? &underruns_
-                         : name == "n_missing_frames"  ? &missingFrames_
-                                                       : nullptr;
+      Counter* counter = name == "n_received_packets"       ? &received_
+                         : name == "n_missing_packets"      ? &missing_
+                         : name == "n_resent_packets"       ? &resent_
+                         : name == "n_underruns"            ? &underruns_
+                         : name == "n_missing_frames"       ? &missingFrames_
+                         : name == "n_size_mismatch_errors" ? &sizeMismatches_
+                                                            : nullptr;
       if (counter && arv_stream_get_info_type(stream_, i) == G_TYPE_UINT64) *counter = {static_cast<int>(i), 0};
     }
   }
@@ -216,6 +217,10 @@ void AravisStream::Describe(ArvBuffer* filled, Producers::Buffer& buffer) {
   facts.received = received;
   facts.capacity = buffer.size;
   facts.bigEndianChunks = link_->transport == Transport::GigEVision;
+  // Aravis cuts data that runs past the buffer's end and still reports the
+  // frame complete; only its count of size mismatches tells.
+  if (Growth(sizeMismatches_) > 0 && facts.status == ARV_BUFFER_STATUS_SUCCESS)
+    facts.status = ARV_BUFFER_STATUS_SIZE_MISMATCH;
   // Aravis describes the image of a complete frame only. An incomplete one
   // has the geometry of the last sound frame: the device's geometry cannot
   // change while it streams (TLParamsLocked).

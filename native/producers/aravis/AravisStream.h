@@ -75,7 +75,7 @@ class AravisStream : public Producers::IStream {
   };
   std::unordered_map<Producers::Buffer*, Wrapper> wrappers_;
   std::optional<BufferFacts> geometry_;  // of the last sound frame
-  Counter received_, missing_, resent_, underruns_, missingFrames_;
+  Counter received_, missing_, resent_, underruns_, missingFrames_, sizeMismatches_;
   std::condition_variable starved_;
   bool starving_ = false;
   bool stop_ = false;

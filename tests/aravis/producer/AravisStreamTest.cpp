@@ -1,7 +1,8 @@
 // The stream channel played by the test, from the camera's address, while
 // the simulator holds still: frames the simulator never sends. Short and
-// garbled frames come with their status and the stream goes on; chunk data
-// reaches the image's record through the library's chunk adapter.
+// garbled frames, and frames that overflow their buffer, come with their
+// status and the stream goes on; chunk data reaches the image's record
+// through the library's chunk adapter.
 #include "Simulator.h"
 
 #include <Kestravon/Image.h>
@@ -116,32 +117,43 @@ TEST_F(AravisStream, ShortAndGarbledFramesComeWithTheirStatusAndTheStreamGoesOn)
   struct Case {
     const char* what;
     uint32_t width, height;                // the leader's
-    std::vector<uint32_t> payloadPackets;  // of 100 bytes each
-    std::vector<ImageStatus> statuses;     // any of them
+    std::vector<uint32_t> payloadPackets;  // of 100 bytes each, or as large as the stream's packets
+    bool fullPackets;
+    std::vector<ImageStatus> statuses;  // any of them
     uint32_t imageWidth, imageHeight;
   };
   // Each a frame whose leader and trailer come. What the leader claims is
   // more than came, or more than any buffer holds (its bytes come without
-  // a geometry); a frame that lacks a packet has the geometry of the last
-  // sound frame, which is the simulator's.
+  // a geometry); a frame that lacks a packet, or whose packets run past the
+  // buffer's end, has the geometry of the last sound frame, which is the
+  // simulator's.
   const Case cases[] = {
-      {"short", 64, 16, {1}, {ImageStatus::IMAGE_DATA_INCOMPLETE}, 64, 16},
-      {"garbled", 100000, 100000, {1}, {ImageStatus::IMAGE_INFO_INCONSISTENT}, 0, 0},
+      {"short", 64, 16, {1}, false, {ImageStatus::IMAGE_DATA_INCOMPLETE}, 64, 16},
+      {"garbled", 100000, 100000, {1}, false, {ImageStatus::IMAGE_INFO_INCONSISTENT}, 0, 0},
       // Aravis gives up on a missing packet as missing or as timed out.
       {"lacking a packet",
        8,
        8,
        {1, 3},
+       false,
        {ImageStatus::IMAGE_MISSING_PACKETS, ImageStatus::IMAGE_DATA_INCOMPLETE},
        64,
        32},
-      {"short after garbled", 32, 32, {1, 2}, {ImageStatus::IMAGE_DATA_INCOMPLETE}, 32, 32},
+      {"short after garbled", 32, 32, {1, 2}, false, {ImageStatus::IMAGE_DATA_INCOMPLETE}, 32, 32},
+      // Two whole packets are more than the 2048 bytes of a 64 x 32 frame.
+      {"overflowing", 64, 32, {1, 2}, true, {ImageStatus::IMAGE_DATA_OVERFLOW}, 64, 32},
   };
+  uint8_t packetSize[4] = {};
+  camera->ReadPort(0x0D04, packetSize, 4);  // GevSCPSPacketSize, its low 16 bits
+  // Less the IP, UDP and GVSP headers.
+  const size_t fullPayload = (size_t(packetSize[2]) << 8 | packetSize[3]) - 36;
+  ASSERT_GT(fullPayload, 1024u);
   uint16_t block = uint16_t(last);
   for (const Case& c : cases) {
     block = Next(block);
     stream.Send(Gvsp(block, 0x01, 0, Leader(c.width, c.height)));
-    for (uint32_t id : c.payloadPackets) stream.Send(Gvsp(block, 0x03, id, std::vector<uint8_t>(100, 7)));
+    for (uint32_t id : c.payloadPackets)
+      stream.Send(Gvsp(block, 0x03, id, std::vector<uint8_t>(c.fullPackets ? fullPayload : 100, 7)));
     stream.Send(Gvsp(block, 0x02, c.payloadPackets.back() + 1, Trailer(c.height)));
     ImagePtr image = camera->GetNextImage(5000);
     EXPECT_EQ(block, image->GetFrameID()) << c.what;
