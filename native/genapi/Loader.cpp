@@ -320,13 +320,13 @@ Node* Loader::CreateNode(XmlNode element, std::string_view kind) {
 
 void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
   for (XmlNode child : element.ChildElements("EnumEntry")) {
-    const std::string name = ToAnsi(child.Attribute("Name"));
+    const std::string_view name = child.Attribute("Name");
     if (name.empty()) {
       Deviate(enumeration, "EnumEntry", LineOf(child), "the entry has no Name; it is skipped");
       continue;
     }
-    const char* symbolic = map_.arena_.Store(name);
-    joinedName_.assign("EnumEntry_").append(enumeration->Name()).append("_").append(name);
+    const char* symbolic = StoreAnsi(name);
+    joinedName_.assign("EnumEntry_").append(enumeration->Name()).append("_").append(symbolic);
     const char* nodeName = map_.arena_.Store(joinedName_);
     Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
     map_.nodes_.emplace_back(entry);
