@@ -13,6 +13,7 @@
 #include "genapi/TextParse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -64,10 +65,26 @@ Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(opti
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
   if (lineStarts_.empty()) {
-    lineStarts_.reserve(1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
+    // Eight bytes a step: a word without a line feed (most of them) costs a
+    // few operations, where a search from each line to the next paid a call
+    // a line.
+    const char* bytes = buffer_.data();
+    const size_t size = buffer_.size();
+    lineStarts_.reserve(size / 32 + 1);
     lineStarts_.push_back(0);
-    for (size_t at = buffer_.find('\n'); at != std::string::npos; at = buffer_.find('\n', at + 1))
-      lineStarts_.push_back(static_cast<uint32_t>(at + 1));
+    size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+      for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // line feeds become zero bytes
+        for (uint64_t found = ~(((x & kLow7) + kLow7) | x) & kHigh; found != 0; found &= found - 1)
+          lineStarts_.push_back(static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1));
+      }
+    }
+    for (; at < size; ++at)
+      if (bytes[at] == '\n') lineStarts_.push_back(static_cast<uint32_t>(at + 1));
   }
   const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<uint64_t>(offset));
   return static_cast<size_t>(after - lineStarts_.begin());
