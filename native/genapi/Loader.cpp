@@ -45,9 +45,18 @@ const KindRow* FindKind(std::string_view kind) {
 }
 
 bool IsAscii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  // Eight bytes a step: the high bits of all of them at once.
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  uint64_t high = 0;
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    high |= word;
+  }
+  for (; at < size; ++at) high |= static_cast<unsigned char>(bytes[at]);
+  return (high & 0x8080808080808080ull) == 0;
 }
 
 // Description files are nearly all ASCII, which is the same in both encodings.
