@@ -175,6 +175,14 @@ TEST(Loading, NonAsciiTextIsWindows1252) {
   const std::string utf8 = Describe("<Integer Name=\"N\"><ToolTip>\xC2\xB5s</ToolTip><Value>1</Value></Integer>");
   map.LoadXMLFromBuffer(utf8.data(), utf8.size());
   EXPECT_EQ(map.GetNode("N")->GetToolTip().str(), "\xB5s");
+  // Longer texts are checked eight bytes at a time: a character in a middle word or in the last few bytes.
+  NodeMap longer;
+  const std::string texts = Describe(
+      "<Integer Name=\"N\"><ToolTip>time in \xC2\xB5s, at most 10 ms</ToolTip>"
+      "<Description>sixteen bytes, then \xC2\xB0</Description><Value>1</Value></Integer>");
+  longer.LoadXMLFromBuffer(texts.data(), texts.size());
+  EXPECT_EQ(longer.GetNode("N")->GetToolTip().str(), "time in \xB5s, at most 10 ms");
+  EXPECT_EQ(longer.GetNode("N")->GetDescription().str(), "sixteen bytes, then \xB0");
   NodeMap fromString;
   fromString.LoadXMLFromString(Describe("<Integer Name=\"N\"><ToolTip>\xB5s</ToolTip><Value>1</Value></Integer>"));
   EXPECT_EQ(fromString.GetNode("N")->GetToolTip().str(), "\xB5s");
