@@ -104,9 +104,9 @@ void SystemState::Shutdown() {
       camera->MarkRemoved();
     }
   }
-  // The interface objects go outside the interface lock: they take their
-  // cameras with them, whose locks come after the producer's, and an arrival
-  // report takes the interface lock under the producer's lock.
+  // The interface objects go outside the interface lock: they may take the
+  // last camera objects with them, whose locks come after it (see the lock
+  // order in ProducerRegistry.h).
   std::vector<InterfacePtr> gone;
   {
     std::lock_guard<std::recursive_mutex> lock(interfacesMutex);
@@ -149,8 +149,11 @@ namespace Detail {
 namespace {
 
 // Refreshes s.interfaces from the producers: asks them under the enumeration
-// lock alone, then updates the list under the interface lock.
+// lock alone, then updates the list under the interface lock. The objects of
+// interfaces that are gone are let go of after it: they may take the last
+// camera objects with them, whose locks come after the interface lock.
 std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterface) {
+  std::vector<InterfacePtr> previous;  // destroyed after the locks below are released
   std::lock_guard<std::mutex> enumeration(s.enumerationMutex);
   std::vector<std::vector<Producers::InterfaceInfo>> found;
   for (const auto& producer : s.producers)
@@ -166,6 +169,7 @@ std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterfa
       current.push_back(found);
     }
   }
+  previous.swap(s.interfaces);
   s.interfaces = current;
   return current;
 }
