@@ -22,13 +22,14 @@ namespace Kestravon::Detail {
 //      SystemState::interfacesMutex, an interface's devicesMutex, the
 //      application's interface events, and whatever those call, such as
 //      Camera::Init)
-//   -> CameraState::mutex (a camera's life cycle)
+//   -> CameraState::mutex (a camera's life cycle; the camera's own locks
+//      follow it, see CameraState.h)
 //   -> ProducerHandle::mutex_ (every call into the producer, shared)
 //   -> the producer's own locks.
-// So the listener is never handed over under mutex_, and nothing that holds
-// interfacesMutex or a camera's mutex waits for a report (or lets go of the
-// last reference to an interface or camera object, whose destruction takes
-// the camera's mutex).
+// So the listener is never handed over under mutex_; nothing that holds
+// interfacesMutex or a camera's mutex waits for a report; and nothing that
+// holds interfacesMutex lets go of the last reference to an interface or
+// camera object, whose destruction takes the camera's mutex.
 class ProducerHandle {
  public:
   ProducerHandle(std::string name, std::unique_ptr<Producers::IProducer> producer);
