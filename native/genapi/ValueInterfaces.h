@@ -13,68 +13,43 @@
 #include "genapi/LoadContext.h"
 #include "genapi/NodeMapImpl.h"
 #include "genapi/TextParse.h"
-#include "genapi/ValueSource.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace Kestravon::GenApi::Detail {
 
-// What IntegerFace and FloatFace share: the value read and written as one
-// map operation, and its range and presentation.
-template <class T, class Interface, class Base>
-class NumberFace : public Base, public virtual Interface {
+template <class Base>
+class IntegerFace : public Base, public virtual IInteger {
  public:
   using Base::Base;
 
   INode* GetNode() override { return this; }
-  void SetValue(T Value, bool Verify = true) override {
+  void SetValue(int64_t Value, bool Verify = true) override {
     this->Run([&] {
       this->CheckWritable();
-      if (Verify) VerifyNumber(Value);
-      WriteNumber<T>(*this, Value, Verify);
+      if (Verify) this->VerifyInt(Value);
+      this->WriteInt(Value, Verify);
       this->Map().Changed(this, false);
-      if (Verify && this->Access() == RW) ReadNumber<T>(*this, false, true);
+      if (Verify && this->Access() == RW) this->ReadInt(false, true);
     });
   }
-  T GetValue(bool Verify = false, bool IgnoreCache = false) override {
+  int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override {
     return this->Run([&] {
       this->CheckReadable();
-      const T value = ReadNumber<T>(*this, Verify, IgnoreCache);
-      if (Verify) VerifyNumber(value);
+      const int64_t value = this->ReadInt(Verify, IgnoreCache);
+      if (Verify) this->VerifyInt(value);
       return value;
     });
   }
-  T GetMin() override {
-    return this->Run([&] { return NumberMin<T>(*this); });
+  int64_t GetMin() override {
+    return this->Run([&] { return this->IntMin(); });
   }
-  T GetMax() override {
-    return this->Run([&] { return NumberMax<T>(*this); });
+  int64_t GetMax() override {
+    return this->Run([&] { return this->IntMax(); });
   }
-  ERepresentation GetRepresentation() override { return this->Representation(); }
-  GenICam::gcstring GetUnit() const override { return this->UnitText(); }
-  bool IsValueCacheValid() const override {
-    return this->Run([&] { return this->ValueCacheValid(); });
-  }
-
- private:
-  void VerifyNumber(T value) {
-    if constexpr (std::is_same_v<T, int64_t>)
-      this->VerifyInt(value);
-    else
-      this->VerifyFloat(value);
-  }
-};
-
-// Integers have an increment always and may list their valid values.
-template <class Base>
-class IntegerFace : public NumberFace<int64_t, IInteger, Base> {
- public:
-  using NumberFace<int64_t, IInteger, Base>::NumberFace;
-
   EIncMode GetIncMode() override { return validValues_.empty() ? fixedIncrement : listIncrement; }
   std::vector<int64_t> GetListOfValidValues(bool Bounded = true) override {
     if (!Bounded) return validValues_;
@@ -90,13 +65,18 @@ class IntegerFace : public NumberFace<int64_t, IInteger, Base> {
   int64_t GetInc() override {
     return this->Run([&] { return this->IntInc(); });
   }
+  ERepresentation GetRepresentation() override { return this->Representation(); }
+  GenICam::gcstring GetUnit() const override { return this->UnitText(); }
   GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
-    return FormatInteger(this->GetValue(Verify, IgnoreCache), this->Representation());
+    return FormatInteger(GetValue(Verify, IgnoreCache), this->Representation());
   }
   void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override {
     const auto value = ParseIntegerText(ValueStr, this->Representation());
     if (!value) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not an integer");
-    this->SetValue(*value, Verify);
+    SetValue(*value, Verify);
+  }
+  bool IsValueCacheValid() const override {
+    return this->Run([&] { return this->ValueCacheValid(); });
   }
 
  protected:
@@ -121,12 +101,35 @@ class IntegerFace : public NumberFace<int64_t, IInteger, Base> {
   std::vector<int64_t> validValues_;
 };
 
-// Floats may have an increment, and are shown in a notation and precision.
 template <class Base>
-class FloatFace : public NumberFace<double, IFloat, Base> {
+class FloatFace : public Base, public virtual IFloat {
  public:
-  using NumberFace<double, IFloat, Base>::NumberFace;
+  using Base::Base;
 
+  INode* GetNode() override { return this; }
+  void SetValue(double Value, bool Verify = true) override {
+    this->Run([&] {
+      this->CheckWritable();
+      if (Verify) this->VerifyFloat(Value);
+      this->WriteFloat(Value, Verify);
+      this->Map().Changed(this, false);
+      if (Verify && this->Access() == RW) this->ReadFloat(false, true);
+    });
+  }
+  double GetValue(bool Verify = false, bool IgnoreCache = false) override {
+    return this->Run([&] {
+      this->CheckReadable();
+      const double value = this->ReadFloat(Verify, IgnoreCache);
+      if (Verify) this->VerifyFloat(value);
+      return value;
+    });
+  }
+  double GetMin() override {
+    return this->Run([&] { return this->FloatMin(); });
+  }
+  double GetMax() override {
+    return this->Run([&] { return this->FloatMax(); });
+  }
   bool HasInc() override {
     return this->Run([&] { return this->FloatHasInc(); });
   }
@@ -137,15 +140,20 @@ class FloatFace : public NumberFace<double, IFloat, Base> {
       return this->FloatInc();
     });
   }
+  ERepresentation GetRepresentation() override { return this->Representation(); }
+  GenICam::gcstring GetUnit() const override { return this->UnitText(); }
   EDisplayNotation GetDisplayNotation() const override { return this->Notation(); }
   int64_t GetDisplayPrecision() const override { return this->Precision(); }
   GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
-    return FormatFloat(this->GetValue(Verify, IgnoreCache), this->Notation(), this->Precision());
+    return FormatFloat(GetValue(Verify, IgnoreCache), this->Notation(), this->Precision());
   }
   void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override {
     const auto value = ParseFloat(ValueStr);
     if (!value) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "'" + ValueStr.str() + "' is not a number");
-    this->SetValue(*value, Verify);
+    SetValue(*value, Verify);
+  }
+  bool IsValueCacheValid() const override {
+    return this->Run([&] { return this->ValueCacheValid(); });
   }
 };
 

@@ -33,22 +33,6 @@ void WriteNumber(Node& node, T value, bool verify) {
 }
 
 template <class T>
-T NumberMin(Node& node) {
-  if constexpr (std::is_same_v<T, int64_t>)
-    return node.IntMin();
-  else
-    return node.FloatMin();
-}
-
-template <class T>
-T NumberMax(Node& node) {
-  if constexpr (std::is_same_v<T, int64_t>)
-    return node.IntMax();
-  else
-    return node.FloatMax();
-}
-
-template <class T>
 T ParseNumber(LoadContext& context, const XmlElement& element) {
   if constexpr (std::is_same_v<T, int64_t>)
     return context.ParseInt(element);

@@ -1,5 +1,5 @@
 #pragma once
-// The typed features of a interface's transport-layer node map
+// The typed features of an interface's transport-layer node map
 // (the interface's TLInterface), bound once when the object is made and
 // never again. Each property holds a node wrapper of its class over the
 // node of the same name, or null when the map lacks the node, has it of
