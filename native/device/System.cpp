@@ -149,11 +149,8 @@ namespace Detail {
 namespace {
 
 // Refreshes s.interfaces from the producers: asks them under the enumeration
-// lock alone, then updates the list under the interface lock. The objects of
-// interfaces that are gone are let go of after it: they may take the last
-// camera objects with them, whose locks come after the interface lock.
+// lock alone, then updates the list under the interface lock.
 std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterface) {
-  std::vector<InterfacePtr> previous;  // destroyed after the locks below are released
   std::lock_guard<std::mutex> enumeration(s.enumerationMutex);
   std::vector<std::vector<Producers::InterfaceInfo>> found;
   for (const auto& producer : s.producers)
