@@ -74,8 +74,9 @@ ALLOWED = {
     "object-internal": {"runtime-public", "genapi-public", "object-public", "object-shared", "object-internal",
                         "native-public", "logging-public"},
     "application": {"runtime-public", "genapi-public", "object-public", "application"},
+    # Tests also call the applications' own functions (the tool's camera choice).
     "test": {"native-public", "native-testing", "logging-public", "runtime-public", "genapi-public",
-             "object-public", "test"},
+             "object-public", "application", "test"},
 }
 
 # What linking a static build gives access to (it links the static builds below
@@ -152,7 +153,7 @@ def resolve(including, kind, name, files):
     if top in TEST_AREAS:
         # The test's own include folders, then the internals a static build exposes.
         area = including.split("/")[:2]
-        for root in ["tests/support", "/".join(area)] + INTERNAL_ROOTS:
+        for root in ["tests/support", "/".join(area)] + INTERNAL_ROOTS + list(APPLICATION_AREAS):
             if exists(f"{root}/{name}"):
                 return normal(f"{root}/{name}")
         matches = [f for f in files if f.startswith(top + "/") and f.endswith("/" + name)]

@@ -155,6 +155,9 @@ std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterfa
   std::vector<std::vector<Producers::InterfaceInfo>> found;
   for (const auto& producer : s.producers)
     found.push_back(producer->Call([&](Producers::IProducer& p) { return p.GetInterfaces(updateInterface); }));
+  // Interfaces no producer reports any more go once the lock is released:
+  // their cameras lock themselves as they close.
+  std::vector<InterfacePtr> previous;
   std::lock_guard<std::recursive_mutex> lock(s.interfacesMutex);
   std::vector<InterfacePtr> current;
   for (size_t k = 0; k < s.producers.size(); ++k) {
@@ -166,6 +169,7 @@ std::vector<InterfacePtr> EnumerateInterfaces(SystemState& s, bool updateInterfa
       current.push_back(found);
     }
   }
+  previous.swap(s.interfaces);
   s.interfaces = current;
   return current;
 }

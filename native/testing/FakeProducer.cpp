@@ -129,8 +129,11 @@ class FakeOpenDevice : public Producers::IDevice {
     if (core_->listener == listener_) core_->listener = nullptr;
   }
 
+  // A device hands out its description through register reads, which fail
+  // like any other access.
   Producers::DeviceXml GetXml() override {
     std::lock_guard<std::recursive_mutex> lock(core_->mutex);
+    if (core_->failAccess) KESTRAVON_THROW(*core_->failAccess, "Fake register access failure");
     return {"Fake.xml", core_->xml, false};
   }
   void ReadMemory(uint64_t address, void* data, uint64_t length) override {

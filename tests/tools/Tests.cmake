@@ -1,6 +1,11 @@
 # The command-line tool, run as a child process: its commands, their output,
 # files and exit codes, over the virtual cameras.
 kestravon_test_executable(tool_tests tools)
+# The tool's camera choice is also called in-process, over the shared object layer.
+target_sources(tool_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tools/kestravon/CameraChoice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tools/kestravon/NodeText.cpp)
+target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tools)
+target_link_libraries(tool_tests PRIVATE KestravonNET)
 find_package(ZLIB REQUIRED)
 target_link_libraries(tool_tests PRIVATE ZLIB::ZLIB)
 target_compile_definitions(tool_tests PRIVATE KESTRAVON_TOOL_PATH="$<TARGET_FILE:kestravon>")

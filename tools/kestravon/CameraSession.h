@@ -1,32 +1,17 @@
 #pragma once
 // The camera a command works on: the system object, the cameras it found
-// and the one --camera chose, initialised while the session lives. The
-// session ends what it started in reverse order (acquisition, events,
-// initialisation) and disposes everything, also when a command fails.
-//
-// --camera ID: the camera whose serial number is ID, else the one whose
-// device user ID is ID, else the camera with index ID in the order of
-// `kestravon list` (from 0); without --camera, the first camera.
+// and the one --camera chose (ChooseCamera), initialised while the session
+// lives. The session ends what it started in reverse order (acquisition,
+// events, initialisation) and disposes everything, also when a command fails.
 
 #include <KestravonNET/KestravonNET.h>
 
 #include <memory>
 #include <string>
 
+#include "CameraChoice.h"
+
 namespace KestravonTool {
-
-struct CameraIdentity {
-  std::string model;
-  std::string vendor;
-  std::string serial;
-  std::string userId;
-  std::string transport;  // the device type: GigEVision, USB3Vision, Custom, ...
-};
-
-// What the transport-layer device node map says about a camera (before Init).
-CameraIdentity IdentityOf(KestravonNET::IManagedCamera& camera);
-// "model (serial S)", for messages.
-std::string Describe(const CameraIdentity& identity);
 
 class CameraSession {
  public:

@@ -47,6 +47,49 @@ int FollowLinks(std::string& path) {
   return ELOOP;
 }
 
+// The stream's functions over the temporary file (a stdio stream over a
+// descriptor would forget why a write failed once a codec has handled it).
+ssize_t SinkRead(void* cookie, char* data, size_t size) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  ssize_t n = 0;
+  do {
+    n = ::read(sink->fd, data, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t SinkWrite(void* cookie, const char* data, size_t size) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(sink->fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      if (sink->error == 0) sink->error = error;
+      errno = error;
+      return static_cast<ssize_t>(done);  // short: the stream records an error
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int SinkSeek(void* cookie, off64_t* offset, int whence) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  const off64_t position = ::lseek64(sink->fd, *offset, whence);
+  if (position < 0) return -1;
+  *offset = position;
+  return 0;
+}
+
+int SinkClose(void* cookie) {
+  auto* sink = static_cast<OutputFile::Sink*>(cookie);
+  const int result = ::close(sink->fd);
+  sink->fd = -1;
+  return result;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& fileName) : name_(fileName) {
@@ -69,10 +112,12 @@ OutputFile::OutputFile(const std::string& fileName) : name_(fileName) {
     tempPath_.clear();
     Fail(KESTRAVON_ERR_IO, "Cannot create image file", std::strerror(lastErrno));
   }
-  stream_ = ::fdopen(fd, "w+b");
+  sink_.fd = fd;
+  stream_ = ::fopencookie(&sink_, "w+b", cookie_io_functions_t{SinkRead, SinkWrite, SinkSeek, SinkClose});
   if (stream_ == nullptr) {
     lastErrno = errno;
     ::close(fd);
+    sink_.fd = -1;
     Discard();
     Fail(KESTRAVON_ERR_IO, "Cannot create image file", std::strerror(lastErrno));
   }
@@ -126,8 +171,11 @@ void OutputFile::Commit() {
   const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
   const int flushErrno = errno;
   const bool closed = std::fclose(stream_) == 0;
+  const int closeErrno = errno;
   stream_ = nullptr;
-  if (!flushed || !closed) Fail(KESTRAVON_ERR_IO, "Cannot write image file", std::strerror(flushErrno));
+  if (!flushed || !closed) {
+    Fail(KESTRAVON_ERR_IO, "Cannot write image file", std::strerror(flushed ? closeErrno : flushErrno));
+  }
   if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
     Fail(KESTRAVON_ERR_IO, "Cannot write image file", std::strerror(errno));
   }
@@ -135,7 +183,8 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::Fail(Error error, const std::string& what, const std::string& detail) const {
-  const std::string message = what + " '" + name_ + "': " + detail;
+  const std::string message = what + " '" + name_ + "': " +
+                              (error == KESTRAVON_ERR_IO && sink_.error != 0 ? std::strerror(sink_.error) : detail);
   KESTRAVON_THROW(error, message.c_str());
 }
 
@@ -143,6 +192,9 @@ void OutputFile::Discard() {
   if (stream_ != nullptr) {
     std::fclose(stream_);
     stream_ = nullptr;
+  } else if (sink_.fd >= 0) {
+    ::close(sink_.fd);
+    sink_.fd = -1;
   }
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
 }

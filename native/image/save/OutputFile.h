@@ -7,6 +7,10 @@
 // existing file unchanged. Names are Windows-1252 and are converted to UTF-8
 // only for the system calls; messages quote the 1252 name.
 //
+// Every codec writes through Stream(); a write the system refuses (a full
+// disk, a file-size limit) fails the save with the system's reason, whatever
+// the codec made of the failure.
+//
 // Only a regular file is ever replaced. A symbolic link is followed and the
 // file it names is replaced, in that file's directory; an existing file keeps
 // its mode (and its owner where the caller may set it), and is refused unless
@@ -40,8 +44,15 @@ class OutputFile {
   void Commit();
   // The name as given, for messages.
   const std::string& Name() const { return name_; }
-  // Raises an exception with `error` and "<what> '<name>': <detail>".
+  // Raises an exception with `error` and "<what> '<name>': <detail>"; for
+  // KESTRAVON_ERR_IO after a refused write, the system's reason is the detail.
   [[noreturn]] void Fail(Error error, const std::string& what, const std::string& detail) const;
+
+  // What the stream writes to: the temporary file and the first write error.
+  struct Sink {
+    int fd = -1;
+    int error = 0;
+  };
 
  private:
   // Refuses a target that is not a regular file or that the caller may not
@@ -52,6 +63,7 @@ class OutputFile {
   std::string name_;      // 1252, as given
   std::string target_;    // UTF-8
   std::string tempPath_;  // UTF-8
+  Sink sink_;
   FILE* stream_ = nullptr;
   bool committed_ = false;
   bool keepMode_ = false;  // the target exists: the new file takes its mode and owner

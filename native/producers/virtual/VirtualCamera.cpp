@@ -152,6 +152,15 @@ Camera::~Camera() {
   }
 }
 
+Producers::DeviceInfo Camera::Info() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Producers::DeviceInfo info = info_;
+  info.userDefinedName = regs_.S(Reg::DeviceUserID);
+  for (auto& [name, value] : info.properties)
+    if (name == "DeviceUserID") value = info.userDefinedName;
+  return info;
+}
+
 bool Camera::Plugged() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return plugged_;

@@ -82,7 +82,9 @@ class Camera : public std::enable_shared_from_this<Camera> {
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;
 
-  const Producers::DeviceInfo& Info() const { return info_; }
+  // What enumeration reports: fixed when the camera is made, but for the
+  // user ID, which follows DeviceUserID as a camera's discovery answer does.
+  Producers::DeviceInfo Info() const;
   ModelKind Model() const { return model_; }
   uint32_t Address() const { return address_; }
   bool Plugged() const;

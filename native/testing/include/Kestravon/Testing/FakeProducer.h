@@ -39,7 +39,7 @@ class FakeDeviceCore {
   uint64_t payloadSize = 64;
   uint32_t streams = 1;
   uint32_t maxPacketSize = 0;
-  // When set, register accesses fail with this code.
+  // When set, register accesses fail with this code, reading the description included.
   std::optional<Error> failAccess;
   int opens = 0;
   int closes = 0;
