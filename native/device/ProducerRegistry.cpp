@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace Kestravon {
 
@@ -92,7 +93,9 @@ namespace Detail {
 ProducerHandle::ProducerHandle(std::string name, std::unique_ptr<Producers::IProducer> producer)
     : name_(std::move(name)), producer_(std::move(producer)) {}
 
-ProducerHandle::~ProducerHandle() { Shutdown(); }
+// The last owner: nothing else can hand the listener over meanwhile, so
+// listenMutex_ is not taken (this may run under a camera's lock).
+ProducerHandle::~ProducerHandle() { LogShutdown(Stop()); }
 
 bool ProducerHandle::IsRunning() {
   std::shared_lock<std::shared_mutex> lock(mutex_);
@@ -100,45 +103,56 @@ bool ProducerHandle::IsRunning() {
 }
 
 void ProducerHandle::Listen(std::unique_ptr<Producers::IProducerListener> listener) {
-  std::shared_lock<std::shared_mutex> lock(mutex_);
+  // Not under mutex_: the producer's listener lock comes before it.
+  std::lock_guard<std::mutex> lock(listenMutex_);
   if (!producer_ || listener_) return;
   producer_->SetListener(listener.get());
   listener_ = std::move(listener);
 }
 
 void ProducerHandle::Shutdown() {
+  std::optional<std::string> failure;
+  {
+    std::lock_guard<std::mutex> lock(listenMutex_);
+    failure = Stop();
+  }
+  // Logged outside the locks: a logging event may call into the library.
+  LogShutdown(failure);
+}
+
+std::optional<std::string> ProducerHandle::Stop() {
   std::string failure;
-  {
-    // Under the shared lock: a notification in progress may call the producer.
-    std::shared_lock<std::shared_mutex> lock(mutex_);
-    if (producer_ && listener_) {
-      try {
-        producer_->SetListener(nullptr);
-      } catch (const std::exception& e) {
-        failure = std::string("failed to drop its listener: ") + e.what();
-      } catch (...) {
-        failure = "failed to drop its listener";
-      }
-    }
-  }
-  {
-    std::unique_lock<std::shared_mutex> lock(mutex_);
-    if (!producer_) return;
+  // Not under mutex_: clearing waits for a report in progress, which may
+  // call the producer (under the shared lock) from under a camera's lock.
+  if (producer_ && listener_) {
     try {
-      producer_->Shutdown();
+      producer_->SetListener(nullptr);
     } catch (const std::exception& e) {
-      failure = std::string("failed to shut down: ") + e.what();
+      failure = std::string("failed to drop its listener: ") + e.what();
     } catch (...) {
-      failure = "failed to shut down";
+      failure = "failed to drop its listener";
     }
-    producer_.reset();
-    listener_.reset();
   }
-  // Logged outside the lock: a logging event may call into the library.
-  if (failure.empty())
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  if (!producer_) return std::nullopt;
+  try {
+    producer_->Shutdown();
+  } catch (const std::exception& e) {
+    failure = std::string("failed to shut down: ") + e.what();
+  } catch (...) {
+    failure = "failed to shut down";
+  }
+  producer_.reset();
+  listener_.reset();
+  return failure;
+}
+
+void ProducerHandle::LogShutdown(const std::optional<std::string>& failure) const {
+  if (!failure) return;
+  if (failure->empty())
     Log(LOG_LEVEL_DEBUG, "[ProducerHandle::Shutdown] producer '" + name_ + "' shut down");
   else
-    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' " + failure);
+    Log(LOG_LEVEL_ERROR, "[ProducerHandle::Shutdown] producer '" + name_ + "' " + *failure);
 }
 
 void ProducerHandle::ThrowShutDown() const {

@@ -104,9 +104,9 @@ void SystemState::Shutdown() {
       camera->MarkRemoved();
     }
   }
-  // The interface objects go outside the interface lock: they take their
-  // cameras with them, whose locks come after the producer's, and an arrival
-  // report takes the interface lock under the producer's lock.
+  // The interface objects go outside the interface lock: they may take the
+  // last camera objects with them, whose locks come after it (see the lock
+  // order in ProducerRegistry.h).
   std::vector<InterfacePtr> gone;
   {
     std::lock_guard<std::recursive_mutex> lock(interfacesMutex);

@@ -26,6 +26,9 @@ struct SystemState : std::enable_shared_from_this<SystemState> {
   // found. Held while the producers are asked, which interfacesMutex never is:
   // a producer reports arrivals under its own lock and the report takes
   // interfacesMutex, so asking a producer under interfacesMutex could deadlock.
+  // Nor does an interface or camera object die under interfacesMutex: its
+  // destruction takes the camera's lock. (The whole order is written down in
+  // ProducerRegistry.h.)
   std::mutex enumerationMutex;
   std::recursive_mutex interfacesMutex;
   std::vector<InterfacePtr> interfaces;  // in producer order, then the producer's order

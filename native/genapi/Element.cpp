@@ -26,11 +26,23 @@ constexpr Row kRows[] = {
 static_assert(std::size(kRows) == static_cast<size_t>(ElementId::Count));
 
 // The elements by name in an open-addressed table made when the library is
-// compiled, keyed by a hash of the name (FNV-1a).
+// compiled, keyed by a hash of the name's length and six of its bytes (the
+// first two, the last two, the middle one and the one at three quarters):
+// the known names differ in those, and the name is compared in full anyway.
+constexpr uint8_t Byte(std::string_view name, size_t at) { return static_cast<uint8_t>(name[at]); }
 constexpr uint32_t Hash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
+  const size_t size = name.size();
+  uint64_t word = 0;
+  if (size >= 2) {
+    word = Byte(name, 0) | uint64_t{Byte(name, 1)} << 8 | uint64_t{Byte(name, size - 1)} << 16 |
+           uint64_t{Byte(name, size - 2)} << 24 | uint64_t{Byte(name, size / 2)} << 32 |
+           uint64_t{Byte(name, size * 3 / 4)} << 40;
+  } else if (size == 1) {
+    word = Byte(name, 0);
+  }
+  uint64_t h = ((size * 0x9E3779B97F4A7C15ull) ^ word) * 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 31;
+  return static_cast<uint32_t>(h);
 }
 constexpr size_t kSlots = 512;  // a power of two, well above the number of elements
 constexpr uint16_t kEmpty = UINT16_MAX;

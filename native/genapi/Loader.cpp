@@ -13,6 +13,7 @@
 #include "genapi/TextParse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -44,9 +45,18 @@ const KindRow* FindKind(std::string_view kind) {
 }
 
 bool IsAscii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  // Eight bytes a step: the high bits of all of them at once.
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  uint64_t high = 0;
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    high |= word;
+  }
+  for (; at < size; ++at) high |= static_cast<unsigned char>(bytes[at]);
+  return (high & 0x8080808080808080ull) == 0;
 }
 
 // Description files are nearly all ASCII, which is the same in both encodings.
@@ -64,10 +74,26 @@ Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(opti
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
   if (lineStarts_.empty()) {
-    lineStarts_.reserve(1 + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
+    // Eight bytes a step: a word without a line feed (most of them) costs a
+    // few operations, where a search from each line to the next paid a call
+    // a line.
+    const char* bytes = buffer_.data();
+    const size_t size = buffer_.size();
+    lineStarts_.reserve(size / 32 + 1);
     lineStarts_.push_back(0);
-    for (size_t at = buffer_.find('\n'); at != std::string::npos; at = buffer_.find('\n', at + 1))
-      lineStarts_.push_back(static_cast<uint32_t>(at + 1));
+    size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+      for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // line feeds become zero bytes
+        for (uint64_t found = ~(((x & kLow7) + kLow7) | x) & kHigh; found != 0; found &= found - 1)
+          lineStarts_.push_back(static_cast<uint32_t>(at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1));
+      }
+    }
+    for (; at < size; ++at)
+      if (bytes[at] == '\n') lineStarts_.push_back(static_cast<uint32_t>(at + 1));
   }
   const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<uint64_t>(offset));
   return static_cast<size_t>(after - lineStarts_.begin());
@@ -262,7 +288,7 @@ void Loader::CreateInlineNodes(XmlNode element) {
     const std::string_view name = child.Attribute("Name");
     if (name.empty()) continue;
     Node* node = NewNode("IntSwissKnife", StoreAnsi(name), child);
-    AddToIndex(node, child, "Node");
+    AddToIndex(node, child);
     inlineOf_[child.Id()] = node;
     plan_.push_back({node, child, {}});
   }
@@ -294,8 +320,11 @@ Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) 
   return node;
 }
 
-void Loader::AddToIndex(Node* node, XmlNode element, const std::string& what) {
+void Loader::AddToIndex(Node* node, XmlNode element, const char* entry, const Node* enumeration) {
   if (Node* earlier = map_.index_.Insert(node)) {
+    // The message is made only here: most loads never need it.
+    const std::string what =
+        entry ? "Entry " + std::string(entry) + " of " + enumeration->Name() + " named" : std::string("Node");
     const Place other = ElementOf(earlier);
     Fail(element, what + " '" + node->Name() + "' has the name of the " + earlier->KindName() + " node " +
                       (other ? Where(other) : std::string("")));
@@ -310,24 +339,25 @@ Node* Loader::CreateNode(XmlNode element, std::string_view kind) {
   }
   Node* node = NewNode(kind, StoreAnsi(name), element);
   if (!node) return nullptr;
-  AddToIndex(node, element, "Node");
+  AddToIndex(node, element);
   plan_.push_back({node, element, {}});
   return node;
 }
 
 void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
   for (XmlNode child : element.ChildElements("EnumEntry")) {
-    const std::string name = ToAnsi(child.Attribute("Name"));
+    const std::string_view name = child.Attribute("Name");
     if (name.empty()) {
       Deviate(enumeration, "EnumEntry", LineOf(child), "the entry has no Name; it is skipped");
       continue;
     }
-    const char* symbolic = map_.arena_.Store(name);
-    const char* nodeName = map_.arena_.Store("EnumEntry_" + std::string(enumeration->Name()) + "_" + name);
+    const char* symbolic = StoreAnsi(name);
+    joinedName_.assign("EnumEntry_").append(enumeration->Name()).append("_").append(symbolic);
+    const char* nodeName = map_.arena_.Store(joinedName_);
     Node* entry = CreateEnumEntry(map_, nodeName, symbolic);
     map_.nodes_.emplace_back(entry);
     Remember(entry, child);
-    AddToIndex(entry, child, "Entry " + name + " of " + enumeration->Name() + " named");
+    AddToIndex(entry, child, symbolic, enumeration);
     entryOf_[child.Id()] = entry;
     plan_.push_back({entry, child, {}});
   }
@@ -342,7 +372,7 @@ void Loader::CreateStructEntries(XmlNode structReg) {
       continue;
     }
     Node* node = NewNode("MaskedIntReg", StoreAnsi(name), child);
-    AddToIndex(node, child, "Node");
+    AddToIndex(node, child);
     plan_.push_back({node, child, structReg});
     group.push_back(node);
   }

@@ -76,7 +76,9 @@ class Loader {
   Node* NewNode(std::string_view kind, const char* name, XmlNode element);
   // Named IntSwissKnife elements inside the node's element are nodes too.
   void CreateInlineNodes(XmlNode element);
-  void AddToIndex(Node* node, XmlNode element, const std::string& what);
+  // Files the node by name; a name taken already fails the load (entry and
+  // enumeration name an enumeration's entry in the message).
+  void AddToIndex(Node* node, XmlNode element, const char* entry = nullptr, const Node* enumeration = nullptr);
   void CreateEnumEntries(Node* enumeration, XmlNode element);
   void CreateStructEntries(XmlNode structReg);
   void ConfigureNode(const PlanItem& item);
@@ -142,6 +144,7 @@ class Loader {
   std::string_view buffer_;
   bool sameBuffer_ = false;
   std::deque<std::string> joined_;  // texts of more than one piece, for the load
+  std::string joinedName_;          // an entry's node name while it is made
   std::vector<PlanItem> plan_;
   std::vector<PendingLink> links_;
   std::vector<Node*> byNumber_;  // every node by its number, made with the graph

@@ -1,5 +1,6 @@
 #include "genapi/XmlDocument.h"
 
+#include <array>
 #include <cstring>
 
 namespace Kestravon::GenApi::Detail {
@@ -38,7 +39,37 @@ void AppendUtf8(std::string& out, uint32_t code) {
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be, Latin1 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The classes of the bytes the parser scans, one table lookup a byte.
+enum : uint8_t {
+  kBlank = 1,       // space, tab, CR, LF
+  kNameStart = 2,   // letters, '_', ':', and every byte of a multi-byte character
+  kNameChar = 4,    // kNameStart, digits, '-', '.'
+  kCarriage = 8,    // CR: line ends are normalised
+  kReference = 16,  // '&'
+  kTabOrLine = 32,  // tab and LF: blanks in attribute values
+};
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (unsigned u = 0; u < 256; ++u) {
+    uint8_t c = 0;
+    if (u == ' ' || u == '\t' || u == '\r' || u == '\n') c |= kBlank;
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80)
+      c |= kNameStart | kNameChar;
+    if ((u >= '0' && u <= '9') || u == '-' || u == '.') c |= kNameChar;
+    if (u == '\r') c |= kCarriage;
+    if (u == '&') c |= kReference;
+    if (u == '\t' || u == '\n') c |= kTabOrLine;
+    classes[u] = c;
+  }
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+bool Is(char c, uint8_t classes) { return (kClasses[static_cast<unsigned char>(c)] & classes) != 0; }
+
+bool IsBlank(char c) { return Is(c, kBlank); }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -47,11 +78,8 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
   return true;
 }
 
-bool NameStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-}
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool NameStart(char c) { return Is(c, kNameStart); }
+bool NameChar(char c) { return Is(c, kNameChar); }
 
 // The encoding the XML declaration names, read as pugixml reads it: the
 // first "en" in the declaration, before any "?", must begin
@@ -215,9 +243,10 @@ class XmlDocument::Parser {
   Text Decode(size_t from, size_t to, Kind kind) {
     const bool attribute = kind == Kind::Attribute, references = kind != Kind::Cdata;
     const std::string_view raw = bytes_.substr(from, to - from);
+    const uint8_t special = kCarriage | (references ? kReference : 0) | (attribute ? kTabOrLine : 0);
     bool plain = true;
     for (const char c : raw)
-      if (c == '\r' || (c == '&' && references) || (attribute && (c == '\n' || c == '\t'))) {
+      if (Is(c, special)) {
         plain = false;
         break;
       }

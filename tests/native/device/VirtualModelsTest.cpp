@@ -313,3 +313,66 @@ TEST_F(VirtualSystem, ATimedCameraComesAndGoesOnTheProducersThread) {
     EXPECT_NE(std::this_thread::get_id(), events.threads[i]);
   }
 }
+
+namespace {
+
+// Opens every camera that arrives, from the arrival event (on the producer's
+// thread, under the producer's report), and closes it again.
+class OpenOnArrival : public InterfaceEvent {
+ public:
+  explicit OpenOnArrival(InterfacePtr iface) : iface_(std::move(iface)) {}
+  ~OpenOnArrival() override { UnregisterFromAll(); }
+  void OnDeviceArrival(uint64_t serial) override {
+    for (const CameraPtr& camera : iface_->GetCameras(false)) {
+      if (camera->GetUniqueID() != std::to_string(serial).c_str()) continue;
+      const RaisedCode code = CodeOf([&] {
+        camera->Init();
+        camera->DeInit();
+      });
+      if (code == KESTRAVON_ERR_SUCCESS)
+        ++opened;
+      else
+        unexpected = true;
+    }
+  }
+  void OnDeviceRemoval(uint64_t) override {}
+  InterfacePtr iface_;
+  std::atomic<int> opened{0};
+  std::atomic<bool> unexpected{false};
+};
+
+}  // namespace
+
+// Cameras come and go on the producer's thread while the application opens
+// them from that thread (its arrival events) and from its own, and the system
+// shuts down with a camera open and more arrivals due: nothing hangs, and
+// ThreadSanitizer sees the lock orders of every one of these paths together.
+TEST_F(VirtualSystem, CamerasArriveWhileTheyAreOpenedAndTheSystemShutsDown) {
+  for (int round = 0; round < 3; ++round) {
+    Start("mono,color@0ms+3ms+2ms,polarized:2@1ms+2ms+1ms");
+    InterfacePtr iface = system_->GetInterfaces().GetByIndex(0);
+    OpenOnArrival events(iface);
+    iface->RegisterEvent(events);
+    ASSERT_TRUE(WaitUntil([&] {
+      // Present cameras opened here while others arrive and leave; one that
+      // has just left is refused as no longer available, nothing else.
+      for (const CameraPtr& camera : system_->GetCameras(false, true)) {
+        const RaisedCode code = CodeOf([&] {
+          camera->Init();
+          camera->DeInit();
+        });
+        EXPECT_TRUE(code == KESTRAVON_ERR_SUCCESS || code == KESTRAVON_ERR_NOT_AVAILABLE ||
+                    code == KESTRAVON_ERR_INVALID_ID)
+            << ::testing::PrintToString(code);
+      }
+      return events.opened.load() >= 4;
+    })) << "round "
+        << round;
+    EXPECT_FALSE(events.unexpected.load()) << "an arrived camera could not be opened from its arrival event";
+    CameraPtr open = CameraAt(0);
+    open->Init();
+    system_ = nullptr;  // arrivals and removals are still due
+    EXPECT_FALSE(open->IsInitialized());
+    EXPECT_FALSE(open->IsValid());
+  }
+}

@@ -52,6 +52,10 @@ std::vector<LoadCase> LoadCases() {
        Describe(
            R"(<Enumeration Name="E"><EnumEntry Name="X"><Value>0</Value></EnumEntry><Value>0</Value></Enumeration><Integer Name="EnumEntry_E_X"><Value>1</Value></Integer>)"),
        GENICAM_ERR_PROPERTY},
+      {"EntryNameTakenBefore",
+       Describe(
+           R"(<Integer Name="EnumEntry_E_X"><Value>1</Value></Integer><Enumeration Name="E"><EnumEntry Name="X"><Value>0</Value></EnumEntry><Value>0</Value></Enumeration>)"),
+       GENICAM_ERR_PROPERTY},
       {"NodeWithoutName", Describe(R"(<Integer><Value>1</Value></Integer>)"), GENICAM_ERR_PROPERTY, Tolerant::Skipped},
       {"RegisterWithoutPort", Describe(R"(<IntReg Name="A"><Address>0</Address><Length>4</Length></IntReg>)"),
        GENICAM_ERR_PROPERTY, Tolerant::Unusable},
