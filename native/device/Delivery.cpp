@@ -246,8 +246,7 @@ void DeviceEventSink::OnDeviceEvent(const Producers::DeviceEventData& data) {
         if (filter != camera_.eventFilters.end() && filter->second != name) return;
       }
       try {
-        event.SetEventData(data.eventId, name, data.payload);
-        event.OnDeviceEvent(name);
+        DeviceEventDelivery::Deliver(event, {data.eventId, name, data.payload});
       } catch (const std::exception& e) {
         Log(LOG_LEVEL_ERROR, "[Camera] camera " + camera_.Name() + ": a device event failed: " + e.what());
       } catch (...) {

@@ -8,6 +8,11 @@
 // were registered when it began: one registered from inside a notification
 // gets the next one, and one unregistered or destroyed from inside a
 // notification is skipped from then on.
+//
+// Lock order: a registry's lock, then an event's links lock. A device
+// event's data lock is a leaf, held only while its record is copied. No lock
+// of an event is held while its hook runs, so a hook may register,
+// unregister or destroy events with any camera, itself included.
 
 #include <Kestravon/Event.h>
 
@@ -26,6 +31,13 @@ struct RegistryCore {
 struct EventLinks {
   std::mutex mutex;
   std::vector<std::weak_ptr<RegistryCore>> registries;
+};
+
+// Delivers one device event notification: the hook's queries on this thread
+// report record, while a notification from another camera may run on another.
+class DeviceEventDelivery {
+ public:
+  static void Deliver(DeviceEvent& event, DeviceEventRecord record);
 };
 
 class EventRegistry {

@@ -9,13 +9,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Kestravon {
 
 namespace Detail {
 class EventRegistry;
+class DeviceEventDelivery;
 struct EventLinks;
+
+// What the queries of a device event report.
+struct DeviceEventRecord {
+  uint64_t eventId = 0;
+  GenICam::gcstring eventName;
+  std::vector<uint8_t> payload;
+};
 }  // namespace Detail
 
 // Common base of every event class; the register and unregister operations take it.
@@ -51,6 +60,14 @@ class KESTRAVON_API ImageEvent : public virtual Event {
 
 // GenICam device events of a camera. The queries describe the notification
 // being delivered and are meant to be called from within OnDeviceEvent.
+//
+// One event may be registered with several cameras, whose notifications can
+// arrive on different threads at once. Each notification's data belongs to
+// the thread delivering it: the queries made inside OnDeviceEvent report
+// that notification whole, whatever another camera delivers meanwhile.
+// Outside a notification they report the most recent one (or what
+// SetEventData set); the payload pointer then stays valid until the next
+// notification reaches this event.
 class KESTRAVON_API DeviceEvent : public virtual Event {
  public:
   virtual void OnDeviceEvent(GenICam::gcstring eventName) = 0;
@@ -60,13 +77,16 @@ class KESTRAVON_API DeviceEvent : public virtual Event {
   uint64_t GetEventPayloadDataSize() const;
   const uint8_t* GetEventPayloadData() const;
 
-  // Sets what the queries report; called by the library before OnDeviceEvent.
+  // Sets what the queries report: inside a notification of this event, for
+  // the rest of that notification; elsewhere, outside notifications.
   void SetEventData(uint64_t eventId, GenICam::gcstring eventName, std::vector<uint8_t> payload);
 
  private:
-  uint64_t eventId_ = 0;
-  GenICam::gcstring eventName_;
-  std::vector<uint8_t> payload_;
+  friend class Detail::DeviceEventDelivery;
+  const Detail::DeviceEventRecord* Delivering() const;
+
+  mutable std::mutex lastMutex_;  // guards last_; held only to copy it, never while calling out
+  Detail::DeviceEventRecord last_;
 };
 
 // A camera appearing on an interface.

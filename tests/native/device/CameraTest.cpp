@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace Kestravon;
@@ -481,6 +482,116 @@ TEST_F(FakeCameras, DeviceEventsArriveByNameAndFilter) {
   EXPECT_EQ((std::vector<uint64_t>{3, 0}), all.sizes);
   EXPECT_EQ((std::vector<std::string>{"EventTest"}), named.names);
   EXPECT_TRUE(other.names.empty());
+}
+
+namespace {
+
+// Checks in every notification that the queries describe one event whole:
+// the hook's name, the queried name, the ID and the payload all belong to
+// the same camera's event.
+class CrossCheckedEvents : public DeviceEvent {
+ public:
+  struct Expected {
+    uint64_t id;
+    std::string name;
+    std::vector<uint8_t> payload;
+  };
+  explicit CrossCheckedEvents(std::vector<Expected> expected) : expected_(std::move(expected)) {}
+  ~CrossCheckedEvents() override { UnregisterFromAll(); }
+  void OnDeviceEvent(GenICam::gcstring name) override {
+    const uint64_t id = GetDeviceEventId();
+    std::this_thread::yield();  // widens the window for the other camera's notification
+    const std::string queried = GetDeviceEventName().c_str();
+    const uint64_t size = GetEventPayloadDataSize();
+    const uint8_t* bytes = GetEventPayloadData();
+    std::vector<uint8_t> payload;
+    if (bytes) payload.assign(bytes, bytes + size);
+    const std::string hookName = name.c_str();
+    bool whole = false;
+    for (const Expected& e : expected_)
+      whole = whole || (e.id == id && e.name == hookName && e.name == queried && e.payload == payload);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++delivered;
+    if (!whole && mixed.empty())
+      mixed = "hook " + hookName + ", queried " + queried + ", id " + std::to_string(id) + ", " +
+              std::to_string(payload.size()) + " bytes";
+  }
+  size_t Delivered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return delivered;
+  }
+  std::string Mixed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mixed;
+  }
+
+ private:
+  const std::vector<Expected> expected_;
+  std::mutex mutex_;
+  size_t delivered = 0;
+  std::string mixed;
+};
+
+}  // namespace
+
+TEST_F(FakeCameras, OneDeviceEventOnTwoCamerasSeesEachNotificationWhole) {
+  CameraPtr second = iface_->GetCameras().GetByIndex(1);
+  std::shared_ptr<FakeDeviceCore> secondCore = fake_->Core("if0-dev1");
+  // Different IDs, names and payload sizes, so any mixture shows.
+  Producers::DeviceEventData a;
+  a.eventId = 0xA001;
+  a.payload.assign(24, 0xAA);
+  Producers::DeviceEventData b;
+  b.eventId = 0xB002;
+  b.payload.assign(40, 0xBB);
+  CrossCheckedEvents events({{a.eventId, "EventID_0xA001", a.payload}, {b.eventId, "EventID_0xB002", b.payload}});
+  camera_->RegisterEvent(events);
+  second->RegisterEvent(events);
+  camera_->Init();
+  second->Init();
+
+  constexpr int kRounds = 2000;
+  std::atomic<bool> go{false};
+  auto send = [&](FakeDeviceCore& core, const Producers::DeviceEventData& event) {
+    while (!go) std::this_thread::yield();
+    for (int i = 0; i < kRounds; ++i) core.SendEvent(event);
+  };
+  std::thread first(send, std::ref(*core_), std::cref(a));
+  std::thread other(send, std::ref(*secondCore), std::cref(b));
+  go = true;
+  first.join();
+  other.join();
+
+  EXPECT_EQ(2u * kRounds, events.Delivered());
+  EXPECT_EQ("", events.Mixed()) << "a notification saw another camera's event";
+}
+
+TEST_F(FakeCameras, ADeviceEventOnTwoCamerasMayDestroyItselfInItsNotification) {
+  struct SelfDestroying : DeviceEvent {
+    ~SelfDestroying() override { UnregisterFromAll(); }
+    void OnDeviceEvent(GenICam::gcstring) override {
+      ++*calls;
+      EXPECT_EQ(0x9001u, GetDeviceEventId());
+      owner->reset();  // nothing of the event is touched after this
+    }
+    std::unique_ptr<SelfDestroying>* owner = nullptr;
+    int* calls = nullptr;
+  };
+  int calls = 0;
+  auto events = std::make_unique<SelfDestroying>();
+  events->owner = &events;
+  events->calls = &calls;
+  CameraPtr second = iface_->GetCameras().GetByIndex(1);
+  camera_->RegisterEvent(*events);
+  second->RegisterEvent(*events);
+  camera_->Init();
+  second->Init();
+  Producers::DeviceEventData event;
+  event.eventId = 0x9001;
+  core_->SendEvent(event);
+  fake_->Core("if0-dev1")->SendEvent(event);
+  EXPECT_EQ(nullptr, events);
+  EXPECT_EQ(1, calls) << "the destroyed event left the other camera too";
 }
 
 TEST_F(FakeCameras, ArrivalAndRemovalReachInterfaceEvents) {
