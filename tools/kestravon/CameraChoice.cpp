@@ -11,13 +11,6 @@ namespace KestravonTool {
 
 namespace {
 
-std::string StringOf(const std::shared_ptr<GenApi::INodeMap>& map, const char* name) {
-  if (map == nullptr) return "";
-  const auto node = (*map)[name];
-  if (node == nullptr || !node->IsReadable()) return "";
-  return ValueText(*node).value_or("");
-}
-
 std::optional<size_t> IndexOf(const std::string& address) {
   size_t index = 0;
   const auto [end, error] = std::from_chars(address.data(), address.data() + address.size(), index);
@@ -29,9 +22,9 @@ std::optional<size_t> IndexOf(const std::string& address) {
 
 CameraIdentity IdentityOf(KestravonNET::IManagedCamera& camera) {
   const auto map = camera.GetTLDeviceNodeMap();
-  return CameraIdentity{StringOf(map, "DeviceModelName"), StringOf(map, "DeviceVendorName"),
-                        StringOf(map, "DeviceSerialNumber"), StringOf(map, "DeviceUserID"),
-                        StringOf(map, "DeviceType")};
+  return CameraIdentity{FeatureText(map, "DeviceModelName"), FeatureText(map, "DeviceVendorName"),
+                        FeatureText(map, "DeviceSerialNumber"), FeatureText(map, "DeviceUserID"),
+                        FeatureText(map, "DeviceType")};
 }
 
 std::string Describe(const CameraIdentity& identity) { return identity.model + " (serial " + identity.serial + ")"; }

@@ -17,21 +17,14 @@ namespace KestravonTool {
 
 namespace {
 
-std::string Text(const std::shared_ptr<GenApi::INodeMap>& map, const char* name) {
-  if (map == nullptr) return "";
-  const auto node = (*map)[name];
-  if (node == nullptr || !node->IsReadable()) return "";
-  return ValueText(*node).value_or("");
-}
-
 int List(Output& io) {
   KestravonNET::ManagedSystem system;
   const KestravonNET::InterfaceList interfaces = system.GetInterfaces();
   size_t index = 0;
   for (size_t i = 0; i < interfaces.size(); ++i) {
     const auto tl = interfaces[i]->GetTLNodeMap();
-    io.out << "interface " << i << ": " << Text(tl, "InterfaceDisplayName") << " (" << Text(tl, "InterfaceType") << ", "
-           << Text(tl, "InterfaceID") << ")\n";
+    io.out << "interface " << i << ": " << FeatureText(tl, "InterfaceDisplayName") << " ("
+           << FeatureText(tl, "InterfaceType") << ", " << FeatureText(tl, "InterfaceID") << ")\n";
     KestravonNET::CameraList cameras = interfaces[i]->GetCameras();
     if (cameras.empty()) io.out << "  no cameras\n";
     for (const auto& camera : cameras) {

@@ -230,4 +230,11 @@ std::string WriteValue(GenApi::INode& node, const std::string& text) {
   return ValueText(node).value_or("");
 }
 
+std::string FeatureText(const std::shared_ptr<GenApi::INodeMap>& map, const char* name) {
+  if (map == nullptr) return "";
+  const auto node = (*map)[name];
+  if (node == nullptr || !node->IsReadable()) return "";
+  return ValueText(*node).value_or("");
+}
+
 }  // namespace KestravonTool

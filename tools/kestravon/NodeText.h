@@ -24,6 +24,9 @@ std::optional<GenApi::Visibility> ParseVisibility(const std::string& word);
 // The value as text (floats with their unit), or nullopt where the node has
 // no readable value (not readable, a command, a category, a port).
 std::optional<std::string> ValueText(const GenApi::INode& node);
+// The value of the named node of a map as text; empty where the map is null,
+// lacks the node or cannot read it (transport-layer facts a listing shows).
+std::string FeatureText(const std::shared_ptr<GenApi::INodeMap>& map, const char* name);
 // The range or choices of a writable node: "[16..2448 step 4]", "[10..1e+06]",
 // "{Mono8, Mono16}" (the available entries); empty where there is none to
 // show or it cannot be read.
