@@ -56,6 +56,9 @@ Program Compiler::Run() {
   if (formula.size() > Limits::kMaxFormulaLength)
     Fail(Origin{}, "longer than " + std::to_string(Limits::kMaxFormulaLength) + " characters");
   sources_.push_back(Source{Tokenizer(formula), kFormula, 0, true});
+  // About one instruction per token: room for them up front rather than
+  // growing one step at a time (Finish trims the code to its size).
+  program_.code_.reserve(std::min<size_t>(formula.size() + 2, 1024));
   while (!sources_.empty()) {
     const Token token = sources_.back().tokens.Next();
     if (token.kind == TokenKind::End) {
