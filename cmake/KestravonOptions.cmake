@@ -3,6 +3,12 @@
 # Warnings on everywhere; -Werror is left to the developer.
 add_compile_options(-Wall -Wextra)
 
+# The shared libraries are linked with full RELRO: every relocation, the
+# PLT's included, is resolved when the library is loaded and then made
+# read-only (the hardened form distributions build their libraries with). No
+# symbol lookup is left for a function's first call.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-z,relro,-z,now")
+
 # __FILE__ relative to the source tree, so native exceptions report stable file names.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 

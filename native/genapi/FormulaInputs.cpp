@@ -47,7 +47,7 @@ bool FormulaInputs::Configure(const XmlElement& e, LoadContext& context) {
       const std::optional<Facet> facet =
           dot == std::string_view::npos ? std::nullopt : FindFacet(e.name.substr(dot + 1));
       named_.push_back(Bind(node, facet.value_or(Facet::Value)));
-      definitions_.variables.emplace_back(e.name);
+      names_.emplace_back(e.name);
       return true;
     }
     case ElementId::Constant:
@@ -75,10 +75,9 @@ std::optional<Formula::NameMeaning> FormulaInputs::ResolveSuffix(std::string_vie
   if (dot == std::string_view::npos) return std::nullopt;
   const std::string_view variable = name.substr(0, dot);
   const std::string_view suffix = name.substr(dot + 1);
-  const auto& names = definitions_.variables;
-  const auto found = std::find(names.begin(), names.begin() + static_cast<ptrdiff_t>(named_.size()), variable);
-  if (found == names.begin() + static_cast<ptrdiff_t>(named_.size())) return std::nullopt;
-  Node* node = bindings_[named_[static_cast<size_t>(found - names.begin())]].node;
+  const auto found = std::find(names_.begin(), names_.end(), variable);
+  if (found == names_.end()) return std::nullopt;
+  Node* node = bindings_[named_[static_cast<size_t>(found - names_.begin())]].node;
   Formula::NameMeaning meaning;
   if (suffix.starts_with("Entry.")) {
     const std::string_view entryName = suffix.substr(6);
@@ -110,19 +109,26 @@ std::optional<Formula::NameMeaning> FormulaInputs::ResolveSuffix(std::string_vie
 
 Formula::Program FormulaInputs::Compile(LoadContext& context, ElementId element, ptrdiff_t sourceOffset,
                                         std::string_view formula, Formula::Mode mode, const char* extra) {
-  Formula::Definitions definitions = definitions_;
-  // The variables named by pVariable keep their order; indices go through the bindings.
-  definitions.variables.clear();
+  // The names of the pVariables, in their order, then extra, stand for their
+  // bindings: the program's variable indices are those of the bindings.
+  struct Scope {
+    FormulaInputs& inputs;
+    const char* extra;
+    uint32_t extraIndex;
+  } scope{*this, extra, extra ? Bind(nullptr, Facet::Caller) : 0};
+  struct Resolving {
+    Formula::Definitions& definitions;
+    ~Resolving() { definitions.resolve = nullptr; }
+  } resolving{definitions_};
+  definitions_.resolve = [&scope](std::string_view name) -> std::optional<Formula::NameMeaning> {
+    const FormulaInputs& inputs = scope.inputs;
+    for (size_t k = 0; k < inputs.names_.size(); ++k)
+      if (inputs.names_[k] == name) return Formula::NameMeaning{false, inputs.named_[k], {}};
+    if (scope.extra && name == scope.extra) return Formula::NameMeaning{false, scope.extraIndex, {}};
+    return scope.inputs.ResolveSuffix(name);
+  };
   try {
-    std::vector<std::pair<std::string, uint32_t>> fixed;
-    for (size_t k = 0; k < named_.size(); ++k) fixed.emplace_back(definitions_.variables[k], named_[k]);
-    if (extra) fixed.emplace_back(extra, Bind(nullptr, Facet::Caller));
-    definitions.resolve = [&](std::string_view name) -> std::optional<Formula::NameMeaning> {
-      for (const auto& [fixedName, index] : fixed)
-        if (fixedName == name) return Formula::NameMeaning{false, index, {}};
-      return ResolveSuffix(name);
-    };
-    Formula::Program program = Formula::Program::Compile(formula, definitions, mode);
+    Formula::Program program = Formula::Program::Compile(formula, definitions_, mode);
     context.Map().formulaScratch_.Reserve(program);
     return program;
   } catch (const Exception& error) {

@@ -46,9 +46,12 @@ class FormulaInputs {
   std::optional<Formula::NameMeaning> ResolveSuffix(std::string_view name);
   uint32_t Bind(Node* node, Facet facet);
 
+  // Constants and Expressions; no variables: a compile resolves the names of
+  // the pVariables (and of the caller's variable) to their bindings.
   Formula::Definitions definitions_;
   std::vector<VariableBinding> bindings_;  // by variable index
-  // Index of each pVariable's binding, in definitions_.variables order.
+  // The Name of each pVariable and the index of its binding, in their order.
+  std::vector<std::string> names_;
   std::vector<uint32_t> named_;
 };
 

@@ -168,8 +168,8 @@ void Loader::Deviate(const Node* node, std::string_view element, size_t line, co
 }
 
 std::string Loader::NameOf(const Node* node) const {
-  const auto owner = ownerOf_.find(node);
-  return owner != ownerOf_.end() ? NameOf(owner->second) : std::string(node->Name());
+  const Node* owner = ownerOf_.Find(node);
+  return owner ? NameOf(owner) : std::string(node->Name());
 }
 
 void Loader::Tolerate(Node* node, const NodeFault& fault) {
@@ -214,7 +214,7 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   // The tree has served (nodes keep copies of what they read); what follows
   // needs only the places of the elements.
   std::vector<PlanItem>().swap(plan_);
-  std::deque<std::string>().swap(joined_);
+  joined_.clear();
   currentChild_ = {};
   document_.DropTree();
   for (auto& node : map_.nodes_) FinishNode(node.get());
@@ -289,7 +289,7 @@ void Loader::CreateInlineNodes(XmlNode element) {
     if (name.empty()) continue;
     Node* node = NewNode("IntSwissKnife", StoreAnsi(name), child);
     AddToIndex(node, child);
-    inlineOf_[child.Id()] = node;
+    inlineOf_.Set(child.Id(), node);
     plan_.push_back({node, child, {}});
   }
 }
@@ -358,7 +358,7 @@ void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
     map_.nodes_.emplace_back(entry);
     Remember(entry, child);
     AddToIndex(entry, child, symbolic, enumeration);
-    entryOf_[child.Id()] = entry;
+    entryOf_.Set(child.Id(), entry);
     plan_.push_back({entry, child, {}});
   }
 }
@@ -417,7 +417,7 @@ std::string_view Loader::TextOf(XmlNode element) {
   // Comments, processing instructions and CDATA sections split the text into
   // pieces; a piece of white space alone beside them is not in the tree, so it
   // is taken from the document itself.
-  std::string& text = joined_.emplace_back(leading);
+  std::string& text = joined_.emplace_front(leading);
   size_t cursor = kNowhere;  // where white space beside the last such section would start
   for (XmlNode child = first; child; child = child.NextSibling()) {
     const XmlType type = child.Type();
@@ -547,15 +547,15 @@ void Loader::StoreRecords(Node* node) {
 Node* Loader::BuildInlineSwissKnife(XmlNode element) {
   // One node per element: a named one made in pass one, and one that the
   // entries of a StructReg share.
-  if (const auto found = inlineOf_.find(element.Id()); found != inlineOf_.end()) return found->second;
+  if (Node* found = inlineOf_.Find(element.Id())) return found;
   Node* owner = current_;
   const std::string name = std::string(owner->Name()) + "_IntSwissKnife_" + std::to_string(++inlineCount_);
   Node* knife = CreateIntSwissKnife(map_, map_.arena_.Store(name));
   map_.hidden_.emplace_back(knife);
   knife->hidden_ = true;
   Remember(knife, element);
-  inlineOf_[element.Id()] = knife;
-  ownerOf_[knife] = owner;
+  inlineOf_.Set(element.Id(), knife);
+  ownerOf_.Set(knife, owner);
   // The knife's own elements; the owner's records and position are restored after.
   std::vector<Record> saved = std::move(records_);
   records_.clear();
@@ -798,9 +798,9 @@ void LoadContext::LinkTo(Node* target, uint16_t linkKinds) {
 Node* LoadContext::InlineSwissKnife(const XmlElement&) { return loader_.BuildInlineSwissKnife(loader_.currentChild_); }
 
 Node* LoadContext::EntryNode(const XmlElement& element) {
-  const auto it = loader_.entryOf_.find(element.handle);
-  if (it == loader_.entryOf_.end()) Fail(element, "The entry belongs to no enumeration");
-  return it->second;
+  Node* entry = loader_.entryOf_.Find(element.handle);
+  if (entry == nullptr) Fail(element, "The entry belongs to no enumeration");
+  return entry;
 }
 
 int64_t LoadContext::ParseInt(const XmlElement& element) { return ParseInt(element, element.text); }

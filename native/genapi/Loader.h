@@ -19,14 +19,14 @@
 
 #include "genapi/Element.h"
 #include "genapi/LoadContext.h"
+#include "genapi/PointerMap.h"
 #include "genapi/XmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -143,15 +143,15 @@ class Loader {
   XmlDocument document_;
   std::string_view buffer_;
   bool sameBuffer_ = false;
-  std::deque<std::string> joined_;  // texts of more than one piece, for the load
-  std::string joinedName_;          // an entry's node name while it is made
+  std::forward_list<std::string> joined_;  // texts of more than one piece, for the load
+  std::string joinedName_;                 // an entry's node name while it is made
   std::vector<PlanItem> plan_;
   std::vector<PendingLink> links_;
   std::vector<Node*> byNumber_;  // every node by its number, made with the graph
   std::vector<std::vector<Node*>> structGroups_;
-  std::unordered_map<const void*, Node*> entryOf_;
-  std::unordered_map<const void*, Node*> inlineOf_;  // IntSwissKnife elements inside registers
-  std::unordered_map<const Node*, Node*> ownerOf_;   // of hidden nodes
+  PointerMap entryOf_;   // the entry node of each EnumEntry element
+  PointerMap inlineOf_;  // IntSwissKnife elements inside registers
+  PointerMap ownerOf_;   // of hidden nodes
   // The element of each node by its ordinal (hidden nodes after the others,
   // as the graph numbers them); null for the nodes made for the graph.
   std::vector<Place> elements_;

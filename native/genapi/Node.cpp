@@ -359,14 +359,14 @@ const char* AccessModeText(EAccessMode mode) {
 }
 }  // namespace
 
-void Node::CheckReadable() {
+void Node::CheckReadableNow() {
   const EAccessMode mode = Access();
   if (mode != RO && mode != RW)
     GENAPI_THROW(this, GENICAM_ERR_ACCESS,
                  std::string("Node is not readable (access mode ") + AccessModeText(mode) + ")");
 }
 
-void Node::CheckWritable() {
+void Node::CheckWritableNow() {
   const EAccessMode mode = Access();
   if (mode != WO && mode != RW)
     GENAPI_THROW(this, GENICAM_ERR_ACCESS,

@@ -179,8 +179,12 @@ class Node : public virtual INode {
 
   // Access mode, with the map's lock held; cached where that is safe.
   EAccessMode Access();
-  void CheckReadable();
-  void CheckWritable();
+  void CheckReadable() {
+    if (accessCache_ != RO && accessCache_ != RW) CheckReadableNow();
+  }
+  void CheckWritable() {
+    if (accessCache_ != WO && accessCache_ != RW) CheckWritableNow();
+  }
 
   // Caches, with the map's lock held.
   void DropCaches() {
@@ -231,6 +235,8 @@ class Node : public virtual INode {
 
  private:
   EAccessMode ComputeAccess();
+  void CheckReadableNow();
+  void CheckWritableNow();
   [[noreturn]] void ThrowUnusable() const;
   void LinkedNodes(uint16_t kinds, NodeList_t& out) const;
 

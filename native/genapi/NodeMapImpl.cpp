@@ -189,7 +189,7 @@ void NodeMapImpl::Dispatch(bool failed) {
   for (Registration* registration : batch) {
     bool alive;
     {
-      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      std::lock_guard<MapLock> lock(mutex_);
       alive = registration->alive;
     }
     if (!alive) continue;
@@ -200,7 +200,7 @@ void NodeMapImpl::Dispatch(bool failed) {
     }
   }
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<MapLock> lock(mutex_);
     if (--dispatching_ == 0) PurgeDeadRegistrations();
   }
   if (first && !failed) std::rethrow_exception(first);
@@ -252,7 +252,7 @@ void NodeMapImpl::ThrowTooDeep(const Node* node) const {
 std::string NodeMapImpl::PathMessage(const Node* node, std::string_view message) const {
   // The evaluation stack belongs to whoever holds the lock; a failure raised
   // before an operation took it sees an empty stack.
-  std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
+  std::unique_lock<MapLock> lock(mutex_, std::try_to_lock);
   std::vector<const Node*> path;
   if (lock.owns_lock()) path.assign(evalStack_.begin(), evalStack_.begin() + evalDepth_);
   if (path.empty() || path.back() != node) path.push_back(node);

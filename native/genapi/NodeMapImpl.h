@@ -16,6 +16,7 @@
 #include <Kestravon/Limits.h>
 
 #include "genapi/Arena.h"
+#include "genapi/MapLock.h"
 #include "genapi/NameIndex.h"
 #include "genapi/Node.h"
 #include "genapi/formula/Formula.h"
@@ -178,7 +179,7 @@ class NodeMapImpl {
   GenICam::gcstring deviceName_;
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 
-  mutable std::recursive_mutex mutex_;
+  mutable MapLock mutex_;
   uint32_t opDepth_ = 0;
   uint32_t evalDepth_ = 0;
   std::array<const Node*, Limits::kMaxReferenceDepth> evalStack_{};

@@ -26,16 +26,6 @@ void PortNode::CheckAccess(const void* buffer, int64_t address, int64_t length) 
   if (address < 0) GENAPI_THROW(this, GENICAM_ERR_INVALID_ARGUMENT, "Negative address " + std::to_string(address));
 }
 
-void PortNode::ReadPort(void* buffer, int64_t address, int64_t length) {
-  CheckAccess(buffer, address, length);
-  port_->Read(buffer, address, length);
-}
-
-void PortNode::WritePort(const void* buffer, int64_t address, int64_t length) {
-  CheckAccess(buffer, address, length);
-  port_->Write(buffer, address, length);
-}
-
 void PortNode::Read(void* pBuffer, int64_t Address, int64_t Length) {
   Run([&] { ReadPort(pBuffer, Address, Length); });
 }

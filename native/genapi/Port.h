@@ -3,6 +3,7 @@
 // through the application port connected to its port node.
 
 #include <Kestravon/GenApi/IPort.h>
+#include <Kestravon/Limits.h>
 
 #include "genapi/Node.h"
 
@@ -24,8 +25,14 @@ class PortNode final : public Node, public virtual IPort {
   IPort* Connected() const { return port_; }
 
   // Register accesses, with the map's lock held.
-  void ReadPort(void* buffer, int64_t address, int64_t length);
-  void WritePort(const void* buffer, int64_t address, int64_t length);
+  void ReadPort(void* buffer, int64_t address, int64_t length) {
+    if (!AccessFine(buffer, address, length)) CheckAccess(buffer, address, length);
+    port_->Read(buffer, address, length);
+  }
+  void WritePort(const void* buffer, int64_t address, int64_t length) {
+    if (!AccessFine(buffer, address, length)) CheckAccess(buffer, address, length);
+    port_->Write(buffer, address, length);
+  }
 
   bool Configure(const XmlElement& element, LoadContext& context) override;
 
@@ -33,6 +40,12 @@ class PortNode final : public Node, public virtual IPort {
   EAccessMode BaseAccess() override;
 
  private:
+  // What CheckAccess lets through (a negative length wraps past the cap).
+  bool AccessFine(const void* buffer, int64_t address, int64_t length) const {
+    return port_ != nullptr && (buffer != nullptr || length == 0) &&
+           static_cast<uint64_t>(length) <= Limits::kMaxPortLength && address >= 0;
+  }
+  // Throws for an access AccessFine refuses.
   void CheckAccess(const void* buffer, int64_t address, int64_t length);
 
   IPort* port_ = nullptr;

@@ -11,7 +11,7 @@
 
 namespace Kestravon::GenApi::Detail {
 
-uint64_t LoadBytes(const uint8_t* data, int64_t length, bool bigEndian) {
+uint64_t LoadAnyBytes(const uint8_t* data, int64_t length, bool bigEndian) {
   uint64_t value = 0;
   if (bigEndian)
     for (int64_t i = 0; i < length; ++i) value = value << 8 | data[i];
@@ -101,16 +101,14 @@ void RegisterNode::CheckLength(int64_t length) {
                  "Length " + std::to_string(length) + " is not allowed for " + KindName());
 }
 
-int64_t RegisterNode::LengthNow() {
-  if (lengthNode_ == nullptr) return length_;
+int64_t RegisterNode::ComputeLength() {
   EvalGuard guard(Map(), this);
   const int64_t length = lengthNode_->ReadInt(false, false);
   CheckLength(length);
   return length;
 }
 
-int64_t RegisterNode::AddressNow() {
-  if (terms_.empty()) return address_;
+int64_t RegisterNode::ComputeAddress() {
   EvalGuard guard(Map(), this);
   int64_t address = address_;
   for (const AddressTerm& term : terms_) {

@@ -8,7 +8,9 @@
 
 #include "genapi/Node.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Kestravon::GenApi::Detail {
@@ -32,8 +34,8 @@ class RegisterNode : public Node, public virtual IRegister {
   bool ValueCacheValid() const override { return cacheValid_; }
 
   // With the map's lock held.
-  int64_t AddressNow();
-  int64_t LengthNow();
+  int64_t AddressNow() { return terms_.empty() ? address_ : ComputeAddress(); }
+  int64_t LengthNow() { return lengthNode_ == nullptr ? length_ : ComputeLength(); }
   // The register's bytes, from the cache or the port; valid until the next access.
   const uint8_t* Fetch(bool ignoreCache, int64_t& length);
   // Writes the whole register and updates the cache by the caching mode.
@@ -59,6 +61,8 @@ class RegisterNode : public Node, public virtual IRegister {
     bool index;
   };
   void CheckLength(int64_t length);
+  int64_t ComputeAddress();
+  int64_t ComputeLength();
 
   std::vector<AddressTerm> terms_;
   std::vector<uint8_t> cache_;
@@ -76,7 +80,24 @@ class RegisterNode : public Node, public virtual IRegister {
 };
 
 // Unsigned integers of 1 to 8 bytes in either byte order.
-uint64_t LoadBytes(const uint8_t* data, int64_t length, bool bigEndian);
+uint64_t LoadAnyBytes(const uint8_t* data, int64_t length, bool bigEndian);
 void StoreBytes(uint64_t value, uint8_t* data, int64_t length, bool bigEndian);
+
+// LoadAnyBytes, with the usual register widths as one load.
+inline uint64_t LoadBytes(const uint8_t* data, int64_t length, bool bigEndian) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (length == 4) {
+      uint32_t v;
+      std::memcpy(&v, data, 4);
+      return bigEndian ? __builtin_bswap32(v) : v;
+    }
+    if (length == 8) {
+      uint64_t v;
+      std::memcpy(&v, data, 8);
+      return bigEndian ? __builtin_bswap64(v) : v;
+    }
+  }
+  return LoadAnyBytes(data, length, bigEndian);
+}
 
 }  // namespace Kestravon::GenApi::Detail

@@ -7,6 +7,7 @@
 #include <Kestravon/Exception.h>
 #include <Kestravon/Limits.h>
 
+#include <algorithm>
 #include <numbers>
 #include <utility>
 
@@ -26,13 +27,28 @@ Compiler::Compiler(std::string_view formula, const Definitions& definitions, Mod
       variableCount_(static_cast<uint32_t>(definitions.variables.size())) {
   program_.text_ = std::string(formula);
   program_.mode_ = mode;
-  // Constants first, then Expressions, then variables; emplace keeps the first of a name.
+  // A name defined more than once means its first definition: Constants come
+  // first, then Expressions, then variables, each in its order.
+  names_.reserve(definitions.constants.size() + definitions.expressions.size() + definitions.variables.size());
   for (uint32_t k = 0; k < definitions.constants.size(); ++k)
-    names_.emplace(definitions.constants[k].first, Name{Name::Kind::Constant, k});
+    names_.push_back({definitions.constants[k].first, Name{Name::Kind::Constant, k}});
   for (uint32_t k = 0; k < definitions.expressions.size(); ++k)
-    names_.emplace(definitions.expressions[k].first, Name{Name::Kind::Expression, k});
+    names_.push_back({definitions.expressions[k].first, Name{Name::Kind::Expression, k}});
   for (uint32_t k = 0; k < definitions.variables.size(); ++k)
-    names_.emplace(definitions.variables[k], Name{Name::Kind::Variable, k});
+    names_.push_back({definitions.variables[k], Name{Name::Kind::Variable, k}});
+  std::sort(names_.begin(), names_.end(), [](const NamedEntry& a, const NamedEntry& b) {
+    if (a.name != b.name) return a.name < b.name;
+    return a.meaning.kind != b.meaning.kind ? a.meaning.kind < b.meaning.kind : a.meaning.index < b.meaning.index;
+  });
+  names_.erase(std::unique(names_.begin(), names_.end(),
+                           [](const NamedEntry& a, const NamedEntry& b) { return a.name == b.name; }),
+               names_.end());
+}
+
+const Compiler::Name* Compiler::FindName(std::string_view name) const {
+  const auto at = std::lower_bound(names_.begin(), names_.end(), name,
+                                   [](const NamedEntry& entry, std::string_view key) { return entry.name < key; });
+  return at != names_.end() && at->name == name ? &at->meaning : nullptr;
 }
 
 Program Compiler::Run() {
@@ -92,9 +108,9 @@ void Compiler::NumberOperand(const Token& token) {
 }
 
 void Compiler::NameOperand(const Token& token) {
-  const auto found = names_.find(token.text);
+  const Name* found = FindName(token.text);
   std::optional<NameMeaning> meaning;
-  if (found == names_.end() && definitions_.resolve) {
+  if (!found && definitions_.resolve) {
     try {
       meaning = definitions_.resolve(token.text);
     } catch (const Exception& error) {
@@ -111,7 +127,7 @@ void Compiler::NameOperand(const Token& token) {
     expectOperand_ = false;
     return;
   }
-  if (found == names_.end()) {
+  if (!found) {
     if (token.text == "PI")
       EmitLiteral(mode_ == Mode::Integer ? Value::Int(3) : Value::Float(std::numbers::pi));
     else if (token.text == "E")
@@ -121,7 +137,7 @@ void Compiler::NameOperand(const Token& token) {
     expectOperand_ = false;
     return;
   }
-  const Name name = found->second;
+  const Name name = *found;
   switch (name.kind) {
     case Name::Kind::Constant: {
       const auto& [constantName, text] = definitions_.constants[name.index];

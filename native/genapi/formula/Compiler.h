@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Kestravon::GenApi::Formula {
@@ -45,8 +44,14 @@ class Compiler {
     Kind kind;
     uint32_t index;
   };
+  // A name the formula may use and what it means.
+  struct NamedEntry {
+    std::string_view name;
+    Name meaning;
+  };
   static constexpr uint32_t kFormula = UINT32_MAX;
 
+  const Name* FindName(std::string_view name) const;
   void Step(const Token& token);
   void NumberOperand(const Token& token);
   void NameOperand(const Token& token);
@@ -75,7 +80,8 @@ class Compiler {
   const Definitions& definitions_;
   const Mode mode_;
   Program program_;
-  std::unordered_map<std::string_view, Name> names_;
+  // Sorted by name, one entry per name: its first definition.
+  std::vector<NamedEntry> names_;
   std::vector<Source> sources_;
   std::vector<Pending> pending_;
   // Origin::source of each Expression once it has one (0 = none yet).

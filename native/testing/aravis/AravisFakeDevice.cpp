@@ -27,7 +27,7 @@ void OnlyFakeInterface() {
 // Only the fake camera's register memory is reachable: Aravis's own bounds
 // check wraps around for an access that ends past 4 GiB and then reads out of
 // bounds.
-void CheckRange(int64_t Address, int64_t Length) {
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseRange(int64_t Address, int64_t Length) {
   if (Length < 0 || static_cast<uint64_t>(Length) > std::numeric_limits<guint32>::max())
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT,
                     ("[AravisFakeDevice] length " + std::to_string(Length) + " out of range").c_str());
@@ -35,6 +35,15 @@ void CheckRange(int64_t Address, int64_t Length) {
     KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, ("[AravisFakeDevice] " + std::to_string(Length) + " bytes at " +
                                                    std::to_string(Address) + " lie outside the device's memory")
                                                       .c_str());
+  KESTRAVON_THROW(GENICAM_ERR_INVALID_ARGUMENT, "[AravisFakeDevice] access outside the device's memory");
+}
+
+// The range check is on the path of every register access the benchmarks
+// time; what it refuses is said out of line.
+inline void CheckRange(int64_t Address, int64_t Length) {
+  if (static_cast<uint64_t>(Address) > ARV_FAKE_CAMERA_MEMORY_SIZE ||
+      static_cast<uint64_t>(Length) > ARV_FAKE_CAMERA_MEMORY_SIZE - static_cast<uint64_t>(Address))
+    RefuseRange(Address, Length);
 }
 
 [[noreturn]] void Fail(const char* what, int64_t Address, GError* error) {
