@@ -10,8 +10,11 @@ namespace Kestravon::Detail {
 // done. The caller's thread takes parts too, so a call made from inside a
 // part (or from a worker) finishes even when every worker is busy; up to
 // min(parts, threads) - 1 workers help (threads 0: parts - 1), each taking
-// the next part left when it is done with one. Calls from several threads at once share the
-// workers. The first exception of a part (in part order) is rethrown here
+// the next part left when it is done with one. Calls from several threads at
+// once share the workers. Threads out of work (the caller waiting for parts
+// others run, workers between calls) watch a few tens of microseconds before
+// they sleep, so back-to-back calls and a busy machine's late wake-ups cost
+// little. The first exception of a part (in part order) is rethrown here
 // after every part has ended.
 void RunParts(unsigned parts, const std::function<void(unsigned)>& fn, unsigned threads = 0);
 

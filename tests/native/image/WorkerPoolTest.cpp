@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -41,6 +42,41 @@ TEST(WorkerPool, NestedAndConcurrentCallsRunEveryPartOnce) {
     });
   for (std::thread& t : callers) t.join();
   for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(1, runs[i].load()) << "part " << i;
+}
+
+// Calls in quick succession (met by workers still watching for work) and
+// after a pause (workers asleep) from several threads: every part runs once.
+TEST(WorkerPool, CallsBackToBackAndAfterAPauseRunEveryPartOnce) {
+  constexpr unsigned kCallers = 3, kRounds = 60, kParts = 5;
+  std::vector<std::atomic<int>> runs(kCallers * kRounds * kParts);
+  std::vector<std::thread> callers;
+  for (unsigned c = 0; c < kCallers; ++c)
+    callers.emplace_back([&, c] {
+      for (unsigned r = 0; r < kRounds; ++r) {
+        if (r % 3 == 2) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        Detail::RunParts(kParts, [&](unsigned part) { ++runs[(c * kRounds + r) * kParts + part]; });
+      }
+    });
+  for (std::thread& t : callers) t.join();
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(1, runs[i].load()) << "part " << i;
+}
+
+// A call limited to three threads runs at most three parts at once, also when
+// the pool holds more workers (started by an earlier call without a limit).
+TEST(WorkerPool, ACallUsesNoMoreThreadsThanItAllows) {
+  Detail::RunParts(8, [](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+  std::atomic<int> running{0}, most{0};
+  Detail::RunParts(
+      12,
+      [&](unsigned) {
+        const int now = ++running;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --running;
+      },
+      3);
+  EXPECT_LE(most.load(), 3);
 }
 
 // A failing part reaches the caller (the first failing part in part order)
