@@ -71,8 +71,45 @@ uint16_t ParseVersionPart(XmlNode root, const char* attribute) {
 
 Loader::Loader(NodeMapImpl& map, LoadOptions options) : map_(map), options_(options), context_(*this) {}
 
+namespace {
+
+// The line feeds among the bytes, eight bytes a step: each byte of a word
+// becomes 1 where it is a line feed, and up to 255 words add up in the bytes
+// of a counter before they are summed.
+size_t CountLineFeeds(const char* bytes, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  size_t count = 0, at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (at + 8 <= size) {
+      uint64_t lanes = 0;
+      for (const size_t end = std::min(size, at + 255 * 8); at + 8 <= end; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        const uint64_t x = word ^ (kOnes * '\n');  // line feeds become zero bytes
+        lanes += (~(((x & kLow7) + kLow7) | x) >> 7) & kOnes;
+      }
+      const uint64_t pairs = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+      count += static_cast<size_t>((pairs * 0x0001000100010001ull) >> 48);
+    }
+  }
+  for (; at < size; ++at) count += bytes[at] == '\n';
+  return count;
+}
+
+}  // namespace
+
 size_t Loader::LineOf(ptrdiff_t offset) const {
   if (offset < 0) return 0;
+  if (lineStarts_.empty() && linesCounted_ < kCountedLines) {
+    ++linesCounted_;
+    const size_t at = std::min(static_cast<size_t>(offset), buffer_.size());
+    if (at >= countedOffset_)
+      lineFeedsBefore_ += CountLineFeeds(buffer_.data() + countedOffset_, at - countedOffset_);
+    else
+      lineFeedsBefore_ -= CountLineFeeds(buffer_.data() + at, countedOffset_ - at);
+    countedOffset_ = at;
+    return lineFeedsBefore_ + 1;
+  }
   if (lineStarts_.empty()) {
     // Eight bytes a step: a word without a line feed (most of them) costs a
     // few operations, where a search from each line to the next paid a call

@@ -136,7 +136,12 @@ class Loader {
   LoadContext context_;
   LoadDeviationList_t deviations_;
   size_t unlisted_ = 0;
-  // Offsets of the lines of buffer_ (at most 64 MiB), made on first use.
+  // The first lines asked for are counted from the last one (most loads name
+  // a few, in the order of the file); past kCountedLines a table of the
+  // offsets of the lines of buffer_ (at most 64 MiB) is made.
+  static constexpr unsigned kCountedLines = 16;
+  mutable unsigned linesCounted_ = 0;
+  mutable size_t countedOffset_ = 0, lineFeedsBefore_ = 0;  // line feeds before countedOffset_
   mutable std::vector<uint32_t> lineStarts_;
   // The tree, dropped once every node is configured; its bytes (the caller's,
   // or their conversion) stay for messages.

@@ -10,6 +10,7 @@
 #include <Kestravon/Testing/FakeProducer.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,32 @@ TEST(TolerantLoading, TheDeviationsCamerasShipLoadEachLoggedOnceWithItsLine) {
         << message;
     EXPECT_TRUE(Contains(message, expected[i].says)) << message;
     EXPECT_EQ(log.event.warnings[i], "[GenApi::Loader] " + message);
+  }
+}
+
+TEST(TolerantLoading, EachDeviationOfAFileWithManyNamesItsOwnLine) {
+  // The formula's fault is found when the nodes finish, after the faults of
+  // the nodes below it: its line is asked for last, with few deviations
+  // before it and with many.
+  for (const uint32_t count : {5u, 40u}) {
+    SCOPED_TRACE(count);
+    std::string nodes = "<IntSwissKnife Name=\"Knife\"><Formula>Y</Formula></IntSwissKnife>\n\n";
+    std::map<std::string, uint32_t> expected{{"Knife", 4}};  // the nodes start at line 4
+    for (uint32_t k = 0; k < count; ++k) {
+      const std::string name = "N" + std::to_string(k);
+      nodes += "<Integer Name=\"" + name + "\">\n  <Streamable/>\n  <Value>1</Value>\n</Integer>\n";
+      expected[name] = 7 + 4 * k;
+    }
+    Loaded loaded(nodes);
+    LoadDeviationList_t deviations;
+    loaded.map->GetLoadDeviations(deviations);
+    std::map<std::string, uint32_t> lines;
+    for (const LoadDeviation& deviation : deviations) {
+      lines[deviation.NodeName.str()] = deviation.Line;
+      EXPECT_TRUE(Contains(deviation.Message.str(), "> at line " + std::to_string(deviation.Line) + ": "))
+          << deviation.Message.str();
+    }
+    EXPECT_EQ(lines, expected);
   }
 }
 
