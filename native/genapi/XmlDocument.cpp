@@ -328,6 +328,12 @@ class XmlDocument::Parser {
   }
 
   size_t Markup(size_t s) {
+    // Start and end tags first: nearly all markup is one of them.
+    if (s + 1 < bytes_.size()) {
+      const char next = bytes_[s + 1];
+      if (NameStart(next)) return StartTag(s);
+      if (next == '/') return EndTag(s);
+    }
     if (At(s, "<?")) return Instruction(s);
     if (At(s, "<!--")) {
       const size_t close = bytes_.find("-->", s + 4);
@@ -345,8 +351,6 @@ class XmlDocument::Parser {
       if (InElement()) return Fail("Error parsing document type declaration", s);
       return DocumentType(s);
     }
-    if (At(s, "</")) return EndTag(s);
-    if (s + 1 < bytes_.size() && NameStart(bytes_[s + 1])) return StartTag(s);
     return Fail("Unrecognized tag", s);
   }
 
