@@ -311,7 +311,8 @@ class XmlDocument::Parser {
   // Character data from s to the next markup.
   size_t Characters(size_t s) {
     const size_t first = SkipBlanks(s);
-    size_t stop = bytes_.find('<', first);
+    // White space between tags (the most common text) ends at a '<' at once.
+    size_t stop = first < bytes_.size() && bytes_[first] == '<' ? first : bytes_.find('<', first);
     if (stop == std::string_view::npos) stop = bytes_.size();
     // White space alone, and anything outside the document element, is dropped.
     if (first == stop || !InElement()) return stop;
