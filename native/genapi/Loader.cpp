@@ -327,7 +327,7 @@ void Loader::CreateInlineNodes(XmlNode element) {
     Node* node = NewNode("IntSwissKnife", StoreAnsi(name), child);
     AddToIndex(node, child);
     inlineOf_.Set(child.Id(), node);
-    plan_.push_back({node, child, {}});
+    plan_.push_back({node, child.Index(), 0});
   }
 }
 
@@ -335,7 +335,7 @@ void Loader::Remember(Node* node, XmlNode element) {
   // Nodes are numbered as they are made: those of the list in pass one, the
   // hidden ones in pass two, so the numbers are those the graph gives them.
   node->ordinal_ = static_cast<uint32_t>(elements_.size());
-  elements_.push_back(element);
+  elements_.push_back(element ? static_cast<uint32_t>(element.Offset()) : kNoElement);
 }
 
 Node* Loader::NewNode(std::string_view kind, const char* name, XmlNode element) {
@@ -377,7 +377,7 @@ Node* Loader::CreateNode(XmlNode element, std::string_view kind) {
   Node* node = NewNode(kind, StoreAnsi(name), element);
   if (!node) return nullptr;
   AddToIndex(node, element);
-  plan_.push_back({node, element, {}});
+  plan_.push_back({node, element.Index(), 0});
   return node;
 }
 
@@ -396,7 +396,7 @@ void Loader::CreateEnumEntries(Node* enumeration, XmlNode element) {
     Remember(entry, child);
     AddToIndex(entry, child, symbolic, enumeration);
     entryOf_.Set(child.Id(), entry);
-    plan_.push_back({entry, child, {}});
+    plan_.push_back({entry, child.Index(), 0});
   }
 }
 
@@ -410,7 +410,7 @@ void Loader::CreateStructEntries(XmlNode structReg) {
     }
     Node* node = NewNode("MaskedIntReg", StoreAnsi(name), child);
     AddToIndex(node, child);
-    plan_.push_back({node, child, structReg});
+    plan_.push_back({node, child.Index(), structReg.Index()});
     group.push_back(node);
   }
   CreateInlineNodes(structReg);
@@ -502,27 +502,28 @@ void Loader::AppendBlanks(std::string& text, size_t from, size_t to) const {
   }
 }
 
-void Loader::ConfigureNode(const PlanItem& item) {
-  current_ = item.node;
+void Loader::ConfigureNode(const PlanItem& plan) {
+  const XmlNode element = document_.At(plan.element);
+  current_ = plan.node;
   records_.clear();
   // The node's attributes first, then its elements; struct entries take the
   // StructReg's elements before their own.
-  for (XmlNode::AttributeView attribute : item.element.AttributeList()) {
+  for (XmlNode::AttributeView attribute : element.AttributeList()) {
     const auto id = FindAttribute(attribute.name);
     if (!id) continue;
     if (*id == ElementId::NameSpace) {
       const auto space = ParseEnumText(EnumTable::NameSpace, attribute.value);
       if (space)
-        item.node->SetNameSpace(static_cast<ENameSpace>(*space));
+        plan.node->SetNameSpace(static_cast<ENameSpace>(*space));
       else
-        Deviate(item.node, ToAnsi(item.element.Name()), LineOf(item.element),
+        Deviate(plan.node, ToAnsi(element.Name()), LineOf(element),
                 "'" + ToAnsi(attribute.value) + "' is not a valid NameSpace; the attribute takes its default");
     }
     records_.push_back({*id, false, StoreAnsi(attribute.value)});
   }
-  if (item.shared) ConfigureChildren(item.node, item.shared, true);
-  ConfigureChildren(item.node, item.element, false);
-  StoreRecords(item.node);
+  if (plan.shared != 0) ConfigureChildren(plan.node, document_.At(plan.shared), true);
+  ConfigureChildren(plan.node, element, false);
+  StoreRecords(plan.node);
   current_ = nullptr;
 }
 

@@ -51,10 +51,11 @@ class Loader {
  private:
   friend class LoadContext;
 
+  // Elements by their index in the tree (XmlNode::Index): 16 bytes.
   struct PlanItem {
     Node* node;
-    XmlNode element;
-    XmlNode shared;  // the StructReg of a struct entry
+    uint32_t element;
+    uint32_t shared;  // the StructReg of a struct entry; 0 (the document itself) for none
   };
   // A link by the numbers of its nodes (Remember gives them): 12 bytes.
   struct PendingLink {
@@ -157,11 +158,17 @@ class Loader {
   PointerMap entryOf_;   // the entry node of each EnumEntry element
   PointerMap inlineOf_;  // IntSwissKnife elements inside registers
   PointerMap ownerOf_;   // of hidden nodes
-  // The element of each node by its ordinal (hidden nodes after the others,
-  // as the graph numbers them); null for the nodes made for the graph.
-  std::vector<Place> elements_;
+  // The offset of each node's element by the node's ordinal (hidden nodes
+  // after the others, as the graph numbers them), kNoElement for the nodes
+  // made for the graph; the element's name is read at that offset.
+  static constexpr uint32_t kNoElement = UINT32_MAX;
+  std::vector<uint32_t> elements_;
   Place ElementOf(const Node* node) const {
-    return node->ordinal_ < elements_.size() ? elements_[node->ordinal_] : Place();
+    if (node->ordinal_ >= elements_.size() || elements_[node->ordinal_] == kNoElement) return Place();
+    Place place;
+    place.offset = elements_[node->ordinal_];
+    place.name = XmlDocument::NameAt(buffer_, elements_[node->ordinal_]);
+    return place;
   }
   void Remember(Node* node, XmlNode element);
   std::vector<Record> records_;

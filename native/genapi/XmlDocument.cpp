@@ -9,7 +9,7 @@ namespace Kestravon::GenApi::Detail {
 
 XmlNode XmlDocument::DocumentElement() const {
   if (nodes_.empty()) return {};
-  for (uint32_t child = nodes_[0].firstChild; child != kNone; child = nodes_[child].next)
+  for (uint32_t child = nodes_[0].HasChildren() ? 1 : kNone; child != kNone; child = nodes_[child].next)
     if (nodes_[child].Type() == XmlType::Element) return {this, child};
   return {};
 }
@@ -162,6 +162,13 @@ std::string ToUtf8(std::string_view bytes, Encoding encoding) {
 
 }  // namespace
 
+std::string_view XmlDocument::NameAt(std::string_view bytes, size_t offset) {
+  if (offset >= bytes.size()) return {};
+  size_t end = offset;
+  while (end < bytes.size() && NameChar(bytes[end])) ++end;
+  return bytes.substr(offset, end - offset);
+}
+
 // ---- The parser.
 
 class XmlDocument::Parser {
@@ -223,7 +230,7 @@ class XmlDocument::Parser {
     doc_.nodes_.push_back(node);
     Open& parent = open_.back();
     if (parent.lastChild == kNone)
-      doc_.nodes_[parent.node].firstChild = index;
+      doc_.nodes_[parent.node].attributesAndType |= kHasChildren;  // the node after it
     else
       doc_.nodes_[parent.lastChild].next = index;
     parent.lastChild = index;

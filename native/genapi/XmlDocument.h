@@ -47,6 +47,8 @@ class XmlNode {
   ptrdiff_t Offset() const;
   // Identifies the node within its document.
   const void* Id() const;
+  // Its place in the document's list of nodes (XmlDocument::At gives it back).
+  uint32_t Index() const { return index_; }
 
   XmlNode FirstChild() const;
   XmlNode NextSibling() const;
@@ -90,6 +92,11 @@ class XmlDocument {
   bool SameBytes() const { return converted_.empty(); }
   // The first element outside any other; null when there is none.
   XmlNode DocumentElement() const;
+  // The node of an index XmlNode::Index gave, while the tree stands.
+  XmlNode At(uint32_t index) const { return {this, index}; }
+  // The name that starts at offset in bytes: what an element's or
+  // instruction's Offset() points at, still readable once the tree is gone.
+  static std::string_view NameAt(std::string_view bytes, size_t offset);
   // Frees the tree; Bytes() stay.
   void DropTree() {
     std::vector<Node>().swap(nodes_);
@@ -109,17 +116,23 @@ class XmlDocument {
   struct Text {
     uint32_t at = 0, size = 0;
   };
-  // 32 bytes. The offset of an element or instruction is that of its name;
+  // 28 bytes. The offset of an element or instruction is that of its name;
   // nodes without a name keep their offset in the name's place, size 0.
+  // Nodes stand in document order, so a node's first child, where it has
+  // one, is the node after it.
   struct Node {
     Text name, value;
-    uint32_t firstChild = kNone, next = kNone;
+    uint32_t next = kNone;
     uint32_t firstAttribute = 0;
-    uint32_t attributesAndType = 0;  // the count in the low 24 bits, the XmlType above
-    XmlType Type() const { return static_cast<XmlType>(attributesAndType >> 24); }
+    // The attribute count in the low 24 bits, the XmlType above it, and
+    // kHasChildren.
+    uint32_t attributesAndType = 0;
+    XmlType Type() const { return static_cast<XmlType>((attributesAndType >> 24) & 0x7F); }
     uint32_t Attributes() const { return attributesAndType & kMaxAttributes; }
+    bool HasChildren() const { return (attributesAndType & kHasChildren) != 0; }
   };
   static constexpr uint32_t kMaxAttributes = 0xFFFFFF;
+  static constexpr uint32_t kHasChildren = 0x80000000u;
   struct Attr {
     Text name, value;
   };
@@ -202,8 +215,7 @@ inline ptrdiff_t XmlNode::Offset() const { return static_cast<ptrdiff_t>(doc_->n
 inline const void* XmlNode::Id() const { return &doc_->nodes_[index_]; }
 
 inline XmlNode XmlNode::FirstChild() const {
-  const uint32_t child = doc_->nodes_[index_].firstChild;
-  return child == XmlDocument::kNone ? XmlNode() : XmlNode(doc_, child);
+  return doc_->nodes_[index_].HasChildren() ? XmlNode(doc_, index_ + 1) : XmlNode();
 }
 
 inline XmlNode XmlNode::NextSibling() const {
