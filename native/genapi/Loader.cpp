@@ -232,9 +232,11 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   // The tree holds views into the caller's buffer, which serves line numbers
   // too (or into its conversion to UTF-8, where it came in another encoding).
   XmlDocument& document = document_;
+  // Nearly every element with a Name is a node of the index, and nearly every
+  // node of the index is one: its size for them.
+  document.CountAttributes("Name");
   const XmlParseResult result = document.Parse(buffer, utf8);
-  // Description files hold a node for every 250 bytes or more.
-  map_.index_.Reserve(buffer.size() / 250 + 8);
+  map_.index_.Reserve(document.CountedAttributes() + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {

@@ -468,6 +468,8 @@ class XmlDocument::Parser {
       if (close == std::string_view::npos) return Fail("Error parsing element attribute", quote);
       Node& node = doc_.nodes_[element];
       if (node.Attributes() == kMaxAttributes) return Fail("Error parsing element attribute", i);
+      const std::string_view counted = doc_.countedName_;
+      if (attributeEnd - i == counted.size() && bytes_.compare(i, counted.size(), counted) == 0) ++doc_.counted_;
       doc_.attrs_.push_back({Raw(i, attributeEnd - i), Decode(quote + 1, close, Kind::Attribute)});
       ++node.attributesAndType;
       i = close + 1;
@@ -497,6 +499,7 @@ XmlParseResult XmlDocument::Parse(std::string_view bytes, bool utf8) {
   store_.clear();
   converted_.clear();
   depth_ = 0;
+  counted_ = 0;
   const Encoding encoding = utf8 ? Encoding::Utf8 : DetectEncoding(bytes);
   if (encoding == Encoding::Utf8) {
     bytes_ = bytes;

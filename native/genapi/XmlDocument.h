@@ -86,6 +86,10 @@ class XmlDocument {
   // they are and must outlive the document; others are converted first.
   XmlParseResult Parse(std::string_view bytes, bool utf8);
 
+  // Counts, while parsing, the attributes of this name (set before Parse).
+  void CountAttributes(std::string_view name) { countedName_ = name; }
+  size_t CountedAttributes() const { return counted_; }
+
   // The bytes the offsets refer to: the caller's, or their conversion.
   std::string_view Bytes() const { return bytes_; }
   // Whether those are the caller's bytes.
@@ -149,6 +153,8 @@ class XmlDocument {
   std::vector<Node> nodes_;
   std::vector<Attr> attrs_;
   uint32_t depth_ = 0;
+  std::string_view countedName_;
+  size_t counted_ = 0;
 };
 
 class XmlNode::Attributes {
