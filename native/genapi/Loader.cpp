@@ -232,11 +232,13 @@ void Loader::LoadDocument(std::string_view buffer, bool utf8) {
   // The tree holds views into the caller's buffer, which serves line numbers
   // too (or into its conversion to UTF-8, where it came in another encoding).
   XmlDocument& document = document_;
-  // Nearly every element with a Name is a node of the index, and nearly every
-  // node of the index is one: its size for them.
+  // Every node of the index comes from an element with a Name (so do the
+  // formulas' variables), and description files hold a node for every 250
+  // bytes or more: the smaller of the two, so the files whose elements are
+  // long get no index for a count they never reach.
   document.CountAttributes("Name");
   const XmlParseResult result = document.Parse(buffer, utf8);
-  map_.index_.Reserve(document.CountedAttributes() + 8);
+  map_.index_.Reserve(std::min(document.CountedAttributes(), buffer.size() / 250) + 8);
   buffer_ = document.Bytes();
   sameBuffer_ = true;
   if (!result) {

@@ -204,6 +204,27 @@ TEST(BadDescription, ACycleIsRefusedNamingItsNodes) {
   }
 }
 
+TEST(BadDescription, ADuplicateNameNamesTheEarlierElementAndItsLine) {
+  // The earlier node's element is named from the bytes once the tree is gone;
+  // in UTF-16 those are the conversion's.
+  const std::string xml =
+      "<RegisterDescription>\n<Port Name=\"Device\"/>\n<IntSwissKnife Name=\"A\"><Formula>1</Formula>"
+      "</IntSwissKnife>\n\n<Float Name=\"A\"><Value>1</Value></Float>\n</RegisterDescription>";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : xml) utf16 += std::string{c, '\0'};
+  for (const std::string& bytes : {xml, utf16}) {
+    NodeMap map;
+    try {
+      map.LoadXMLFromBuffer(bytes.data(), bytes.size());
+      ADD_FAILURE() << "loaded";
+    } catch (const Kestravon::Exception& error) {
+      const std::string message = error.GetErrorMessage();
+      EXPECT_NE(message.find("<Float> at line 5: "), std::string::npos) << message;
+      EXPECT_NE(message.find("IntSwissKnife node <IntSwissKnife> at line 3"), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(BadDescription, LinksThatNoEvaluationFollowsMayFormCycles) {
   // Invalidators and selections point both ways as a matter of course, and an
   // entry may be available depending on its own enumeration.
