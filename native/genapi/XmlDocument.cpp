@@ -179,7 +179,7 @@ class XmlDocument::Parser {
     size_t s = 0;
     if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") s = 3;
     doc_.nodes_.push_back({});
-    doc_.nodes_[0].name.size = static_cast<uint32_t>(XmlType::Document) << 28;
+    doc_.nodes_[0].attributesAndType = static_cast<uint32_t>(XmlType::Document) << 24;
     open_.push_back({0, kNone, {}});
     const size_t end = bytes_.size();
     while (s < end && !error_) {
@@ -224,14 +224,13 @@ class XmlDocument::Parser {
   uint32_t Append(XmlType type, Text name, Text value, size_t offset) {
     const auto index = static_cast<uint32_t>(doc_.nodes_.size());
     Node node;
+    node.attributesAndType = static_cast<uint32_t>(type) << 24;
     node.name = name.size != 0 ? name : Raw(offset, 0);
-    node.name.size |= static_cast<uint32_t>(type) << 28;
-    node.firstAttribute = static_cast<uint32_t>(doc_.attrs_.size());
     node.value = value;
     doc_.nodes_.push_back(node);
     Open& parent = open_.back();
     if (parent.lastChild == kNone)
-      doc_.nodes_[parent.node].name.size |= kHasChildren;  // the node after it
+      doc_.nodes_[parent.node].attributesAndType |= kHasChildren;  // the node after it
     else
       doc_.nodes_[parent.lastChild].next = index;
     parent.lastChild = index;
@@ -444,6 +443,7 @@ class XmlDocument::Parser {
   size_t StartTag(size_t s) {
     const size_t nameEnd = NameEnd(s + 1);
     const uint32_t element = Append(XmlType::Element, Raw(s + 1, nameEnd - s - 1), {}, s + 1);
+    doc_.nodes_[element].firstAttribute = static_cast<uint32_t>(doc_.attrs_.size());
     size_t i = nameEnd;
     for (;;) {
       const size_t blank = i;
@@ -466,9 +466,12 @@ class XmlDocument::Parser {
         return Fail("Error parsing element attribute", quote);
       const size_t close = bytes_.find(bytes_[quote], quote + 1);
       if (close == std::string_view::npos) return Fail("Error parsing element attribute", quote);
+      Node& node = doc_.nodes_[element];
+      if (node.Attributes() == kMaxAttributes) return Fail("Error parsing element attribute", i);
       const std::string_view counted = doc_.countedName_;
       if (attributeEnd - i == counted.size() && bytes_.compare(i, counted.size(), counted) == 0) ++doc_.counted_;
       doc_.attrs_.push_back({Raw(i, attributeEnd - i), Decode(quote + 1, close, Kind::Attribute)});
+      ++node.attributesAndType;
       i = close + 1;
     }
   }
@@ -506,7 +509,6 @@ XmlParseResult XmlDocument::Parse(std::string_view bytes, bool utf8) {
   }
   // A NUL byte ends the document, as it ends a C string.
   bytes_ = bytes_.substr(0, bytes_.find('\0'));
-  if (bytes_.size() > kMaxSize) return {"The document is larger than 256 MiB", 0};
   // About one node per 40 bytes and one attribute per 80 in description files.
   nodes_.reserve(bytes_.size() / 40 + 4);
   attrs_.reserve(bytes_.size() / 80 + 4);

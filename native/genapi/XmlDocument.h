@@ -120,20 +120,22 @@ class XmlDocument {
   struct Text {
     uint32_t at = 0, size = 0;
   };
-  // 24 bytes. The offset of an element or instruction is that of its name;
+  // 28 bytes. The offset of an element or instruction is that of its name;
   // nodes without a name keep their offset in the name's place, size 0.
   // Nodes stand in document order, so a node's first child, where it has
-  // one, is the node after it, and its attributes run up to the next node's.
+  // one, is the node after it.
   struct Node {
-    Text name, value;  // the name's size in the low 28 bits, the XmlType and kHasChildren above
+    Text name, value;
     uint32_t next = kNone;
     uint32_t firstAttribute = 0;
-    XmlType Type() const { return static_cast<XmlType>((name.size >> 28) & 7); }
-    bool HasChildren() const { return (name.size & kHasChildren) != 0; }
-    Text Name() const { return {name.at, name.size & kMaxSize}; }
+    // The attribute count in the low 24 bits, the XmlType above it, and
+    // kHasChildren.
+    uint32_t attributesAndType = 0;
+    XmlType Type() const { return static_cast<XmlType>((attributesAndType >> 24) & 0x7F); }
+    uint32_t Attributes() const { return attributesAndType & kMaxAttributes; }
+    bool HasChildren() const { return (attributesAndType & kHasChildren) != 0; }
   };
-  // Documents, and so texts, are smaller than 256 MiB.
-  static constexpr uint32_t kMaxSize = 0x0FFFFFFF;
+  static constexpr uint32_t kMaxAttributes = 0xFFFFFF;
   static constexpr uint32_t kHasChildren = 0x80000000u;
   struct Attr {
     Text name, value;
@@ -213,7 +215,7 @@ class XmlNode::Children {
 };
 
 inline XmlType XmlNode::Type() const { return doc_->nodes_[index_].Type(); }
-inline std::string_view XmlNode::Name() const { return doc_->View(doc_->nodes_[index_].Name()); }
+inline std::string_view XmlNode::Name() const { return doc_->View(doc_->nodes_[index_].name); }
 inline std::string_view XmlNode::Value() const { return doc_->View(doc_->nodes_[index_].value); }
 inline ptrdiff_t XmlNode::Offset() const { return static_cast<ptrdiff_t>(doc_->nodes_[index_].name.at); }
 inline const void* XmlNode::Id() const { return &doc_->nodes_[index_]; }
@@ -228,11 +230,8 @@ inline XmlNode XmlNode::NextSibling() const {
 }
 
 inline XmlNode::Attributes XmlNode::AttributeList() const {
-  const uint32_t first = doc_->nodes_[index_].firstAttribute;
-  const size_t after = index_ + 1u;
-  const auto end =
-      after < doc_->nodes_.size() ? doc_->nodes_[after].firstAttribute : static_cast<uint32_t>(doc_->attrs_.size());
-  return {doc_, first, end - first};
+  const XmlDocument::Node& node = doc_->nodes_[index_];
+  return {doc_, node.firstAttribute, node.Attributes()};
 }
 
 inline std::string_view XmlNode::Attribute(std::string_view name) const {
