@@ -1,5 +1,7 @@
 #include "genapi/MapLock.h"
 
+#include "core/CpuRelax.h"
+
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -7,22 +9,10 @@
 
 namespace Kestravon::GenApi::Detail {
 
-namespace {
-
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
-}  // namespace
-
 void MapLock::Wait() {
   // Most holds are short (one node access): spin a little before sleeping.
   for (int spin = 0; spin < 100; ++spin) {
-    Pause();
+    Kestravon::Detail::CpuRelax();
     if (TryTake()) return;
   }
   // The while a sleeper sleeps before it looks again by itself (see the header).

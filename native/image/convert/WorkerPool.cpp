@@ -1,5 +1,7 @@
 #include "image/convert/WorkerPool.h"
 
+#include "core/CpuRelax.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,10 +13,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace Kestravon::Detail {
 namespace {
@@ -34,16 +32,6 @@ constexpr std::chrono::microseconds kWorkerWatch{50};
 // sleep instead, the caller can wait milliseconds for a busy processor.
 constexpr std::chrono::microseconds kCallerWatch{200};
 
-void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#else
-  std::this_thread::yield();
-#endif
-}
-
 // True as soon as `ready()` holds, false when it has not within `time`.
 template <class Ready>
 bool Watch(std::chrono::microseconds time, const Ready& ready) {
@@ -53,7 +41,7 @@ bool Watch(std::chrono::microseconds time, const Ready& ready) {
     // nanoseconds, the clock about as much.
     for (int i = 0; i < 16; ++i) {
       if (ready()) return true;
-      Relax();
+      CpuRelax();
     }
     if (std::chrono::steady_clock::now() >= until) return ready();
   }
